@@ -1,9 +1,11 @@
-// Not a test: shows each calculator window on the current display, once empty
-// and once with a result, and saves what it shows as PNG files for a look by
-// eye (tools/screenshot-windows runs it under Xvfb).
+// Not a test: shows the main window and each calculator window on the current
+// display, the calculators once empty and once with a result, and saves what it
+// shows as PNG files for a look by eye and for the README (tools/screenshot-windows
+// runs it under Xvfb).
 
 #include "ui/Cilindric.h"
 #include "ui/Conic.h"
+#include "ui/Main.h"
 #include "ui/NumericEdit.h"
 
 #include <QApplication>
@@ -35,6 +37,15 @@ bool Save(const QPixmap &picture, const QString &path)
     std::printf("%s %s (%dx%d)\n", saved ? "saved" : "FAILED", qPrintable(path), picture.width(),
                 picture.height());
     return saved;
+}
+
+bool ShootMain(const QString &directory)
+{
+    varlo::TMainForm window;
+    window.show();
+    window.activateWindow();
+    WaitForPaint();
+    return Save(window.grab(), directory + QStringLiteral("/main.png"));
 }
 
 template <typename Window>
@@ -69,9 +80,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString directory = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(directory);
-    bool saved = Shoot<varlo::TCilindricForm>(
-        directory, QStringLiteral("cylindrical"),
-        {{"packEdit", "180"}, {"dyeEdit", "60"}, {"travEdit", "150"}, {"yarnEdit", "1250"}});
+    bool saved = ShootMain(directory);
+    saved =
+        Shoot<varlo::TCilindricForm>(
+            directory, QStringLiteral("cylindrical"),
+            {{"packEdit", "180"}, {"dyeEdit", "60"}, {"travEdit", "150"}, {"yarnEdit", "1250"}}) &&
+        saved;
     saved = Shoot<varlo::TConicForm>(directory, QStringLiteral("conical"),
                                      {{"maxpackEdit", "200"},
                                       {"minpackEdit", "160"},
