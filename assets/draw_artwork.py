@@ -16,6 +16,7 @@ Pictures written:
   conical_tubes.bmp          100 x 95 24-bit bottom-up BMP, button glyph
   varlo.ico                  MAINICON: 48/32 px at 4, 8 and 32 bits per pixel
   icons/hicolor/NxN/apps/varlo-calculator.png   freedesktop icons, RGBA
+  icons/hicolor/scalable/apps/varlo-calculator.svg  the same emblem as vectors
 
 The glyph buttons draw every pure white (#FFFFFF) pixel of a glyph in the
 button face colour and every other pixel as stored. The glyphs therefore carry
@@ -556,6 +557,81 @@ def write_hicolor_icons():
                               compress_level=9)
 
 
+# ---------------------------------------------------------------------------
+# The scalable icon: the same emblem geometry written as SVG paths, so every
+# size a desktop asks for is drawn sharp from the vectors themselves.
+
+
+def svg_number(v):
+    """Fixed three decimals without trailing zeros: stable text on every run."""
+    text = f"{v:.3f}".rstrip("0").rstrip(".")
+    return "0" if text == "-0" else text
+
+
+def svg_shield_path(inset):
+    """The shield of shield_outline() with its two lower sides as true arcs."""
+    r = EMBLEM_W - inset
+    tip_y = SHOULDER + math.sqrt(r * r - (EMBLEM_W / 2) ** 2)
+    n = svg_number
+    return (f"M{n(inset)} {n(inset)}H{n(EMBLEM_W - inset)}V{n(SHOULDER)}"
+            f"A{n(r)} {n(r)} 0 0 1 {n(EMBLEM_W / 2)} {n(tip_y)}"
+            f"A{n(r)} {n(r)} 0 0 1 {n(inset)} {n(SHOULDER)}Z")
+
+
+def svg_gear_path():
+    """The wheel of gear_outline(): tip and root arcs joined by straight flanks,
+    with the hub cut out as a second ring (even-odd fill)."""
+    cx, cy = GEAR_CENTRE
+    pitch = 2 * math.pi / GEAR_TEETH
+    n = svg_number
+
+    def point(t, f, rad):
+        a = t * pitch - math.pi / 2 + (f - 0.16) * pitch
+        return f"{n(cx + rad * math.cos(a))} {n(cy + rad * math.sin(a))}"
+
+    tip, root = n(GEAR_TIP), n(GEAR_ROOT)
+    parts = [f"M{point(0, 0.0, GEAR_TIP)}"]
+    for t in range(GEAR_TEETH):
+        parts.append(f"A{tip} {tip} 0 0 1 {point(t, 0.32, GEAR_TIP)}")
+        parts.append(f"L{point(t, 0.5, GEAR_ROOT)}")
+        parts.append(f"A{root} {root} 0 0 1 {point(t, 0.82, GEAR_ROOT)}")
+        parts.append(f"L{point(t + 1, 0.0, GEAR_TIP)}")
+    parts.append("Z")
+    hub = n(GEAR_HUB)
+    parts.append(f"M{n(cx - GEAR_HUB)} {n(cy)}A{hub} {hub} 0 1 0 {n(cx + GEAR_HUB)} {n(cy)}"
+                 f"A{hub} {hub} 0 1 0 {n(cx - GEAR_HUB)} {n(cy)}Z")
+    return "".join(parts)
+
+
+def write_svg_icon():
+    # The square and margin of icon_image(): the emblem centred, one
+    # twenty-fourth of the side above it, so both icon kinds line up in a theme.
+    side = 240.0
+    margin = side / 24
+    scale = (side - 2 * margin) / EMBLEM_H
+    left = (side - EMBLEM_W * scale) / 2
+    n = svg_number
+    blue = "#{:02x}{:02x}{:02x}".format(*BLUE)
+    svg = f"""<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="{n(side)}" height="{n(side)}" viewBox="0 0 {n(side)} {n(side)}">
+  <title>Varlo Calculator</title>
+  <defs>
+    <clipPath id="room">
+      <path d="{svg_shield_path(RIM + GAP)}"/>
+    </clipPath>
+  </defs>
+  <g transform="translate({n(left)} {n(margin)}) scale({n(scale)})">
+    <path d="{svg_shield_path(0)}" fill="{blue}"/>
+    <path d="{svg_shield_path(RIM)}" fill="#ffffff"/>
+    <path d="{svg_gear_path()}" fill="{blue}" fill-rule="evenodd" clip-path="url(#room)"/>
+  </g>
+</svg>
+"""
+    folder = HERE / "icons" / "hicolor" / "scalable" / "apps"
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "varlo-calculator.svg").write_text(svg, encoding="utf-8")
+
+
 def main():
     save_jpeg(draw_header(), "header.jpg")
     save_jpeg(draw_banner(), "banner.jpg")
@@ -563,6 +639,7 @@ def main():
     save_bmp(draw_conical_glyph(), "conical_tubes.bmp")
     write_ico("varlo.ico")
     write_hicolor_icons()
+    write_svg_icon()
 
 
 if __name__ == "__main__":
