@@ -30,6 +30,9 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 program_ended() { ! kill -0 "$app" 2>/dev/null; }
 
+# This test needs the X server it was started on, whatever platform the
+# caller's environment asks Qt for (offscreen is common among widget tests).
+export QT_QPA_PLATFORM=xcb
 runtime_dir=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime_dir
 app=
