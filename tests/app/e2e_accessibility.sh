@@ -13,21 +13,8 @@ if [ "${VARLO_E2E_OWN_BUS:-}" != 1 ]; then
     exec env VARLO_E2E_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
 
-fail() {
-    echo "e2e: $*" >&2
-    exit 1
-}
-
-wait_until() {
-    local tries=200
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# shellcheck source=e2e_common.sh
+. "$here/e2e_common.sh"
 a11y_bus_up() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
         >/dev/null 2>&1

@@ -14,27 +14,8 @@ managers=("$@")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tolerance=2
 
-fail() {
-    echo "e2e: $*" >&2
-    exit 1
-}
-
-# Polls `condition` every 20 ms for at most 10 s.
-wait_until() {
-    local tries=500
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.02
-    done
-}
-
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-has_no_window() { ! has_window "$1"; }
-focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-program_ended() { ! kill -0 "$app" 2>/dev/null; }
+# shellcheck source=e2e_common.sh
+. "$here/e2e_common.sh"
 has_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
 # "x y width height" of the outer frame of window $1: the client's absolute
@@ -83,6 +64,7 @@ run_under() {
 
     "$program" &
     app=$!
+    program_pid=$app
     wait_until has_window 'Varlo Package Density Calculator' || fail "$wm: no main window"
     main=$(visible_window 'Varlo Package Density Calculator')
     check_centred "$main" 'Varlo Package Density Calculator'

@@ -36,6 +36,19 @@ QImage GlyphFromResource(const char *path)
     return glyph.convertToFormat(QImage::Format_RGB32);
 }
 
+// The cylindrical button of the main window on a face of colour Face.
+void SetUpCylindricalButton(PictureButton &button, const QImage &glyph)
+{
+    button.setFont(CaptionFont());
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::Button, Face);
+    button.setPalette(palette);
+    button.setGlyph(QPixmap::fromImage(glyph));
+    button.setGlyphLayout(PictureButton::GlyphTop);
+    button.setText(QStringLiteral("CYLINDRICAL SHAPE"));
+    button.resize(185, 121);
+}
+
 bool IsNearWhite(QRgb pixel)
 {
     return pixel != qRgb(255, 255, 255) && qRed(pixel) >= 0xf0 && qGreen(pixel) >= 0xf0 &&
@@ -193,15 +206,9 @@ void PictureButtonTest::drawsTheGlyphOnTheFace()
 
     const QImage glyph = GlyphFromResource(":/assets/cylindrical_tubes.bmp");
     PictureButton button;
-    button.setFont(CaptionFont());
-    QPalette palette = button.palette();
-    palette.setColor(QPalette::Button, Face);
-    button.setPalette(palette);
-    button.setGlyph(QPixmap::fromImage(glyph));
-    button.setGlyphLayout(PictureButton::GlyphTop);
-    button.setText(QStringLiteral("CYLINDRICAL SHAPE"));
-    button.resize(185, 121);
+    SetUpCylindricalButton(button, glyph);
     button.setDown(pressed);
+    const QPalette &palette = button.palette();
 
     const QImage shown = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(185, 121));
@@ -228,15 +235,8 @@ void PictureButtonTest::drawsTheGlyphForTheScreenDensity()
     const QImage sharp = GlyphFromResource(":/assets/cylindrical_tubes@2x.bmp");
     QCOMPARE(sharp.size(), glyph.size() * 2);
     PictureButton button;
-    button.setFont(CaptionFont());
-    QPalette palette = button.palette();
-    palette.setColor(QPalette::Button, Face);
-    button.setPalette(palette);
-    button.setGlyph(QPixmap::fromImage(glyph));
+    SetUpCylindricalButton(button, glyph);
     button.setHighDensityGlyph(QPixmap::fromImage(sharp));
-    button.setGlyphLayout(PictureButton::GlyphTop);
-    button.setText(QStringLiteral("CYLINDRICAL SHAPE"));
-    button.resize(185, 121);
 
     const QPixmap grabbed = button.grab();
     const int ratio = qRound(grabbed.devicePixelRatio());
