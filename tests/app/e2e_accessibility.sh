@@ -13,7 +13,7 @@ if [ "${VARLO_E2E_OWN_BUS:-}" != 1 ]; then
     exec env VARLO_E2E_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
 
-# shellcheck source=e2e_common.sh
+# shellcheck source=tests/app/e2e_common.sh
 . "$here/e2e_common.sh"
 a11y_bus_up() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end scripts (sourced, not run): waiting, and what the X
 # server and the window manager show. The sourcing script sets `program_pid`
 # before it asks program_ended.

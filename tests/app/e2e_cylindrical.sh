@@ -7,7 +7,7 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# shellcheck source=e2e_common.sh
+# shellcheck source=tests/app/e2e_common.sh
 . "$here/e2e_common.sh"
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 

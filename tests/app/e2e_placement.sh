@@ -14,7 +14,7 @@ managers=("$@")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tolerance=2
 
-# shellcheck source=e2e_common.sh
+# shellcheck source=tests/app/e2e_common.sh
 . "$here/e2e_common.sh"
 has_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
