@@ -23,4 +23,4 @@ has_window() { [ -n "$(visible_window "$1")" ]; }
 has_no_window() { ! has_window "$1"; }
 focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+program_ended() { ! kill -0 "${program_pid:?}" 2>/dev/null; }

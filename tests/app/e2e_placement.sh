@@ -47,9 +47,10 @@ check_centred() {
     ey=$(((sh - h) / 2))
     echo "e2e: $wm: '$name' outer frame $w x $h at $x,$y (centred: $ex,$ey; first seen at ${first% * *})"
     [ "$first" = "$last" ] || fail "$wm: '$name' moved after it appeared: $first -> $last"
-    [ $((x - ex)) -le $tolerance ] && [ $((ex - x)) -le $tolerance ] &&
-        [ $((y - ey)) -le $tolerance ] && [ $((ey - y)) -le $tolerance ] ||
+    if [ $((x - ex)) -gt $tolerance ] || [ $((ex - x)) -gt $tolerance ] ||
+        [ $((y - ey)) -gt $tolerance ] || [ $((ey - y)) -gt $tolerance ]; then
         fail "$wm: '$name' is not centred"
+    fi
 }
 
 run_under() {
