@@ -17,6 +17,10 @@ Pictures written:
   varlo.ico                  MAINICON: 48/32 px at 4, 8 and 32 bits per pixel
   icons/hicolor/NxN/apps/varlo-calculator.png   freedesktop icons, RGBA
   icons/hicolor/scalable/apps/varlo-calculator.svg  the same emblem as vectors
+  header@2x.jpg, banner@2x.jpg, cylindrical_tubes@2x.bmp, conical_tubes@2x.bmp
+                             the same pictures drawn at twice the size for
+                             high-density screens (each 1x pixel's area is one
+                             2 x 2 block; markers included)
 
 The glyph buttons draw every pure white (#FFFFFF) pixel of a glyph in the
 button face colour and every other pixel as stored. The glyphs therefore carry
@@ -197,17 +201,24 @@ def text_width(draw, text, fnt):
     return right - left
 
 
-def draw_header():
-    img = Image.new("RGB", (487, 148), WHITE)
+def block(k, x0, y0, x1, y1):
+    """The inclusive pixel rectangle (x0, y0)-(x1, y1) of the 1x layout at k times
+    its size: every 1x pixel becomes k x k pixels."""
+    return [x0 * k, y0 * k, (x1 + 1) * k - 1, (y1 + 1) * k - 1]
+
+
+def draw_header(k=1):
+    """The header at k times its 487 x 148 size; k = 2 is the high-density copy."""
+    img = Image.new("RGB", (487 * k, 148 * k), WHITE)
     d = ImageDraw.Draw(img)
-    emblem_w, _ = emblem_on(img, (22, 10), 128)
-    x = 22 + emblem_w + 22
-    d.text((x, 6), "Varlo", font=font("LiberationSans-Bold.ttf", 92), fill=BLUE)
+    emblem_w, _ = emblem_on(img, (22 * k, 10 * k), 128 * k)
+    x = 22 * k + emblem_w + 22 * k
+    d.text((x, 6 * k), "Varlo", font=font("LiberationSans-Bold.ttf", 92 * k), fill=BLUE)
     # Strokes stay at least 3 px wide: the windows sample this picture down to
     # 266 x 81 by nearest pixel, which drops thinner lines.
-    d.rectangle([x + 2, 104, 470, 107], fill=BLUE)
-    d.text((x + 2, 113), "Package Density Calculator",
-           font=font("LiberationSans-Bold.ttf", 24), fill=BLUE)
+    d.rectangle(block(k, x // k + 2, 104, 470, 107), fill=BLUE)
+    d.text((x + 2 * k, 113 * k), "Package Density Calculator",
+           font=font("LiberationSans-Bold.ttf", 24 * k), fill=BLUE)
     return img
 
 
@@ -221,34 +232,36 @@ def draw_spaced(d, xy, width, text, fnt):
         x += w + gap
 
 
-def draw_quality_mark(d, x, y):
+def draw_quality_mark(d, x, y, k=1):
     """A small round stamp of our own: a ring with a tick and two words."""
-    r = 22
-    d.ellipse([x, y, x + 2 * r, y + 2 * r], outline=BLUE, width=4)
-    d.line([(x + 12, y + 23), (x + 19, y + 31), (x + 33, y + 13)], fill=BLUE, width=5,
-           joint="curve")
-    bold = font("LiberationSans-Bold.ttf", 19)
-    regular = font("LiberationSans-Regular.ttf", 17)
-    d.text((x + 2 * r + 12, y + 2), "VARLO QUALITY MARK", font=bold, fill=BLUE)
-    d.text((x + 2 * r + 12, y + 24), "checked in our own test room", font=regular, fill=BLUE)
+    r = 22 * k
+    d.ellipse([x, y, x + 2 * r, y + 2 * r], outline=BLUE, width=4 * k)
+    d.line([(x + 12 * k, y + 23 * k), (x + 19 * k, y + 31 * k), (x + 33 * k, y + 13 * k)],
+           fill=BLUE, width=5 * k, joint="curve")
+    bold = font("LiberationSans-Bold.ttf", 19 * k)
+    regular = font("LiberationSans-Regular.ttf", 17 * k)
+    d.text((x + 2 * r + 12 * k, y + 2 * k), "VARLO QUALITY MARK", font=bold, fill=BLUE)
+    d.text((x + 2 * r + 12 * k, y + 24 * k), "checked in our own test room", font=regular,
+           fill=BLUE)
 
 
-def draw_banner():
-    w, h = 1128, 298
+def draw_banner(k=1):
+    """The letterhead at k times its 1128 x 298 size."""
+    w, h = 1128 * k, 298 * k
     img = Image.new("RGB", (w, h), WHITE)
     d = ImageDraw.Draw(img)
-    emblem_w, _ = emblem_on(img, (44, 26), 170)
-    x = 44 + emblem_w + 30
-    wordmark = font("LiberationSans-Bold.ttf", 128)
-    d.text((x, 36), "Varlo", font=wordmark, fill=BLUE)
-    left, _, right, _ = d.textbbox((x, 36), "Varlo", font=wordmark)
-    draw_spaced(d, (left + 2, 176), right - left - 4, "CALCULATOR",
-                font("LiberationSans-Bold.ttf", 28))
-    draw_quality_mark(d, 44, 222)
+    emblem_w, _ = emblem_on(img, (44 * k, 26 * k), 170 * k)
+    x = 44 * k + emblem_w + 30 * k
+    wordmark = font("LiberationSans-Bold.ttf", 128 * k)
+    d.text((x, 36 * k), "Varlo", font=wordmark, fill=BLUE)
+    left, _, right, _ = d.textbbox((x, 36 * k), "Varlo", font=wordmark)
+    draw_spaced(d, (left + 2 * k, 176 * k), right - left - 4 * k, "CALCULATOR",
+                font("LiberationSans-Bold.ttf", 28 * k))
+    draw_quality_mark(d, 44 * k, 222 * k, k)
 
     # The letterhead's right-hand column: a thin divider, then flush-right lines.
-    d.rectangle([624, 40, 627, 250], fill=BLUE)
-    right = w - 44
+    d.rectangle(block(k, 624, 40, 627, 250), fill=BLUE)
+    right = w - 44 * k
     lines = [
         ("LiberationSans-Bold.ttf", 34, "Varlo Calculator", 42),
         ("LiberationSans-Regular.ttf", 25, "Package density for dye houses", 94),
@@ -257,12 +270,12 @@ def draw_banner():
         ("LiberationSans-Italic.ttf", 23, "Measure \u2013 weigh \u2013 press \u201c=\u201d", 218),
     ]
     for face, size, text, top in lines:
-        fnt = font(face, size)
-        d.text((right - text_width(d, text, fnt), top), text, font=fnt, fill=BLUE)
+        fnt = font(face, size * k)
+        d.text((right - text_width(d, text, fnt), top * k), text, font=fnt, fill=BLUE)
 
     # A ruled foot across the letterhead, the light band above the blue line.
-    d.rectangle([0, h - 22, w - 1, h - 15], fill=LIGHT_BLUE)
-    d.rectangle([0, h - 14, w - 1, h - 9], fill=BLUE)
+    d.rectangle(block(k, 0, 298 - 22, 1128 - 1, 298 - 15), fill=LIGHT_BLUE)
+    d.rectangle(block(k, 0, 298 - 14, 1128 - 1, 298 - 9), fill=BLUE)
     return img
 
 
@@ -302,11 +315,12 @@ class Tube:
     cx, top: screen position of the centre of the top end; length: its height on
     screen; r_top, r_bottom: radii; colour: the plastic's base colour."""
 
-    def __init__(self, cx, top, length, r_top, r_bottom, colour):
-        s = GLYPH_SS
+    def __init__(self, cx, top, length, r_top, r_bottom, colour, k=1):
+        s = GLYPH_SS * k
         self.cx, self.top, self.length = cx * s, top * s, length * s
         self.r_top, self.r_bottom = r_top * s, r_bottom * s
         self.colour = colour
+        self.unit = s  # drawing pixels per glyph pixel of the 1x layout
 
     def radius(self, h):
         return self.r_top + (self.r_bottom - self.r_top) * h / self.length
@@ -327,7 +341,7 @@ class Tube:
     def hole_at(self, h, phi):
         """True where the perforation shows: staggered rows of round holes,
         with a solid band at either end of the tube."""
-        s = GLYPH_SS
+        s = self.unit
         band = 5.0 * s
         if h < band or h > self.length - band:
             return False
@@ -341,7 +355,7 @@ class Tube:
         return da * da + (h - hh) ** 2 < (1.05 * s) ** 2
 
     def paint(self, px, size):
-        s = GLYPH_SS
+        s = self.unit
         rmax = max(self.r_top, self.r_bottom)
         x0, x1 = int(self.cx - rmax) - 1, int(self.cx + rmax) + 2
         y0 = int(self.top - ELLIPSE_RATIO * self.r_top) - 1
@@ -373,9 +387,9 @@ class Tube:
                     px[x, y] = tuple(min(250, round(c)) for c in colour)
 
 
-def shadow(px, size, cx, y, rx, ry):
+def shadow(px, size, cx, y, rx, ry, k=1):
     """A flat grey contact shadow under a tube, offset away from the light."""
-    s = GLYPH_SS
+    s = GLYPH_SS * k
     cx, y, rx, ry = cx * s, y * s, rx * s, ry * s
     for yy in range(int(y - ry), int(y + ry) + 1):
         for xx in range(int(cx - rx), int(cx + rx) + 1):
@@ -384,48 +398,52 @@ def shadow(px, size, cx, y, rx, ry):
                     px[xx, yy] = (212, 214, 218)
 
 
-def draw_tubes(size, tubes, markers):
-    big_size = (size[0] * GLYPH_SS, size[1] * GLYPH_SS)
+def draw_tubes(size, tubes, markers, k=1):
+    """The glyph of `size` (1x pixels) at k times that size; each marker pixel
+    covers k x k pixels."""
+    big_size = (size[0] * GLYPH_SS * k, size[1] * GLYPH_SS * k)
     big = Image.new("RGB", big_size, WHITE)
     px = big.load()
     for t in tubes:
-        s = GLYPH_SS
+        s = t.unit
         bottom = (t.top + t.length) / s
         shadow(px, big_size, t.cx / s + 3, bottom + 1, t.r_bottom / s + 3,
-               ELLIPSE_RATIO * t.r_bottom / s + 2)
+               ELLIPSE_RATIO * t.r_bottom / s + 2, k)
     for t in tubes:  # back to front
         t.paint(px, big_size)
     img = big.reduce(GLYPH_SS)
     out = img.load()
     for (x, y), colour in markers.items():
-        # A marker sits on a tube, not on the background.
-        assert out[x, y] != WHITE, (x, y)
-        out[x, y] = colour
-    assert out[0, size[1] - 1] == WHITE
+        for dx in range(k):
+            for dy in range(k):
+                # A marker sits on a tube, not on the background.
+                assert out[x * k + dx, y * k + dy] != WHITE, (x, y)
+                out[x * k + dx, y * k + dy] = colour
+    assert out[0, size[1] * k - 1] == WHITE
     return img
 
 
-def draw_cylindrical_glyph():
+def draw_cylindrical_glyph(k=1):
     tubes = [
-        Tube(33, 8, 46, 11, 11, (40, 150, 60)),     # back row: green,
-        Tube(61, 6, 46, 11, 11, (40, 90, 200)),     # blue,
-        Tube(84, 12, 44, 10, 10, (140, 70, 170)),   # violet
-        Tube(21, 30, 48, 11.5, 11.5, (215, 40, 35)),   # front row: red,
-        Tube(47, 31, 48, 11.5, 11.5, (240, 190, 20)),  # yellow,
-        Tube(73, 33, 47, 11.5, 11.5, (40, 90, 200)),   # blue
+        Tube(33, 8, 46, 11, 11, (40, 150, 60), k),     # back row: green,
+        Tube(61, 6, 46, 11, 11, (40, 90, 200), k),     # blue,
+        Tube(84, 12, 44, 10, 10, (140, 70, 170), k),   # violet
+        Tube(21, 30, 48, 11.5, 11.5, (215, 40, 35), k),   # front row: red,
+        Tube(47, 31, 48, 11.5, 11.5, (240, 190, 20), k),  # yellow,
+        Tube(73, 33, 47, 11.5, 11.5, (40, 90, 200), k),   # blue
     ]
-    return draw_tubes((100, 90), tubes, CYL_MARKERS)
+    return draw_tubes((100, 90), tubes, CYL_MARKERS, k)
 
 
-def draw_conical_glyph():
+def draw_conical_glyph(k=1):
     tubes = [
-        Tube(34, 8, 50, 7, 12, (40, 150, 60)),
-        Tube(63, 6, 50, 7, 12, (40, 90, 200)),
-        Tube(22, 32, 52, 7.5, 13, (215, 40, 35)),
-        Tube(50, 34, 52, 7.5, 13, (240, 190, 20)),
-        Tube(78, 35, 51, 7.5, 13, (140, 70, 170)),
+        Tube(34, 8, 50, 7, 12, (40, 150, 60), k),
+        Tube(63, 6, 50, 7, 12, (40, 90, 200), k),
+        Tube(22, 32, 52, 7.5, 13, (215, 40, 35), k),
+        Tube(50, 34, 52, 7.5, 13, (240, 190, 20), k),
+        Tube(78, 35, 51, 7.5, 13, (140, 70, 170), k),
     ]
-    return draw_tubes((100, 95), tubes, CON_MARKERS)
+    return draw_tubes((100, 95), tubes, CON_MARKERS, k)
 
 
 def save_bmp(img, name):
@@ -637,6 +655,12 @@ def main():
     save_jpeg(draw_banner(), "banner.jpg")
     save_bmp(draw_cylindrical_glyph(), "cylindrical_tubes.bmp")
     save_bmp(draw_conical_glyph(), "conical_tubes.bmp")
+    # The high-density copies, named as Qt's image loading expects (name@2x.ext,
+    # read with a device pixel ratio of 2).
+    save_jpeg(draw_header(2), "header@2x.jpg")
+    save_jpeg(draw_banner(2), "banner@2x.jpg")
+    save_bmp(draw_cylindrical_glyph(2), "cylindrical_tubes@2x.bmp")
+    save_bmp(draw_conical_glyph(2), "conical_tubes@2x.bmp")
     write_ico("varlo.ico")
     write_hicolor_icons()
     write_svg_icon()

@@ -1,5 +1,6 @@
 #include "ui/CalculatorDialog.h"
 
+#include "ui/ErrorReport.h"
 #include "ui/WindowPlacement.h"
 
 #include <QKeyEvent>
@@ -30,6 +31,12 @@ CalculatorDialog::CalculatorDialog(QWidget *parent) : QDialog(parent, DialogFram
 
 void CalculatorDialog::keyPressEvent(QKeyEvent *event)
 {
+    // Enter runs the calculation; nothing it raises may cross Qt.
+    CallReportingErrors([this, event] { handleKey(event); });
+}
+
+void CalculatorDialog::handleKey(QKeyEvent *event)
+{
     // Keys reach the window only when the focused control has not used them.
     // QDialog would click its default button on Enter and reject on Esc; these
     // windows have neither, so Enter clicks the focused push button (which Qt
@@ -53,7 +60,7 @@ void CalculatorDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
-        CentreOnScreen(this);
+        CallReportingErrors([this] { CentreOnScreen(this); });
     }
 }
 

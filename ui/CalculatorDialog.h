@@ -22,6 +22,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void handleKey(QKeyEvent *event);
+
     bool m_placed = false;
 };
 

@@ -6,14 +6,37 @@
 #include "ui/Fonts.h"
 #include "ui_Main.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QPointer>
 
 namespace varlo
 {
 
+namespace
+{
+
+// Qt describes a top-level plain QWidget as a client area (AT-SPI "filler");
+// only QMainWindow gets the window role. This window is the program's frame,
+// so assistive technology is told so, with the caption as its name.
+QAccessibleInterface *MainFormAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(TMainForm::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::MainForm>())
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(MainFormAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     ui->setupUi(this);
     ApplyLayoutFonts(this);
     connect(ui->cilButton, &QAbstractButton::clicked, this, &TMainForm::cilButtonClick);

@@ -1,7 +1,10 @@
 #include "ui/PictureBox.h"
 
 #include "calc/Extended.h"
+#include "ui/ErrorReport.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -10,6 +13,16 @@ namespace varlo
 
 namespace
 {
+
+// A picture box is a picture to assistive technology (Qt would call it a client
+// area); its accessible name, set in the layout, says what it shows.
+QAccessibleInterface *PictureBoxAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(PictureBox::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    return nullptr;
+}
 
 // trunc of a non-negative extended value that fits an int.
 int Truncated(Extended value)
@@ -47,6 +60,11 @@ QSize ProportionalFit(QSize picture, QSize box)
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PictureBoxAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
 }
 
 void PictureBox::setPicture(const QPixmap &picture)
@@ -55,19 +73,38 @@ void PictureBox::setPicture(const QPixmap &picture)
     update();
 }
 
+void PictureBox::setHighDensityPicture(const QPixmap &picture)
+{
+    m_highDensityPicture = picture;
+    update();
+}
+
 QRect PictureBox::drawnRect() const
 {
     return QRect(QPoint(0, 0), ProportionalFit(m_picture.size(), size()));
 }
 
+const QPixmap &PictureBox::pictureFor(qreal devicePixelRatio) const
+{
+    if (devicePixelRatio > 1.0 && !m_highDensityPicture.isNull())
+        return m_highDensityPicture;
+    return m_picture;
+}
+
 void PictureBox::paintEvent(QPaintEvent *)
 {
-    const QRect target = drawnRect();
-    if (target.isEmpty())
-        return;
-    // No SmoothPixmapTransform: the picture is sampled at the nearest pixel.
-    QPainter painter(this);
-    painter.drawPixmap(target, m_picture);
+    // The fitting computes with the trapping Extended operators; an error there
+    // is reported like any other and this paint leaves the box empty.
+    CallReportingErrors([this] {
+        const QRect target = drawnRect();
+        if (target.isEmpty())
+            return;
+        // No SmoothPixmapTransform: the picture is sampled at the nearest pixel.
+        // The whole pixmap, in its own pixels, fills the logical rectangle.
+        const QPixmap &shown = pictureFor(devicePixelRatioF());
+        QPainter painter(this);
+        painter.drawPixmap(QRectF(target), shown, QRectF(QPointF(0, 0), QSizeF(shown.size())));
+    });
 }
 
 } // namespace varlo

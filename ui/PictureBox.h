@@ -17,10 +17,15 @@ QSize ProportionalFit(QSize picture, QSize box);
 // A picture box that stretches its picture proportionally to the largest size
 // that fits (ProportionalFit), anchored at its top-left corner, scaled by
 // nearest-pixel sampling. The rest of the box shows the window behind it.
+//
+// On a screen of more than one device pixel per logical pixel the box draws
+// its high-density picture, when it has one, into the same logical rectangle,
+// so the layout never depends on which of the two is shown.
 class PictureBox : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+    Q_PROPERTY(QPixmap highDensityPicture READ highDensityPicture WRITE setHighDensityPicture)
 
 public:
     explicit PictureBox(QWidget *parent = nullptr);
@@ -28,14 +33,23 @@ public:
     QPixmap picture() const { return m_picture; }
     void setPicture(const QPixmap &picture);
 
-    // Where the picture is drawn, in the box's own coordinates.
-    QRect drawnRect() const;
+    // The same picture at twice the size in pixels (name@2x in the artwork).
+    QPixmap highDensityPicture() const { return m_highDensityPicture; }
+    void setHighDensityPicture(const QPixmap &picture);
+
+    // Where the picture is drawn, in the box's own logical coordinates, fitted
+    // to the size of `picture`.
+    virtual QRect drawnRect() const;
+
+    // The pixmap drawn at `devicePixelRatio`.
+    const QPixmap &pictureFor(qreal devicePixelRatio) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QPixmap m_picture;
+    QPixmap m_highDensityPicture;
 };
 
 } // namespace varlo

@@ -1,5 +1,7 @@
 #include "ui/PictureButton.h"
 
+#include "ui/ErrorReport.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
@@ -104,10 +106,30 @@ PictureButton::PictureButton(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void PictureButton::Glyph::set(const QPixmap &glyph)
+{
+    stored = glyph.toImage();
+    onFace = QImage();
+}
+
+const QImage &PictureButton::Glyph::drawnOn(QColor face)
+{
+    if (onFace.isNull() || face != faceColour) {
+        onFace = GlyphOnFace(stored, face);
+        faceColour = face;
+    }
+    return onFace;
+}
+
 void PictureButton::setGlyph(const QPixmap &glyph)
 {
-    glyph_ = glyph.toImage();
-    faceGlyph_ = QImage();
+    glyph_.set(glyph);
+    update();
+}
+
+void PictureButton::setHighDensityGlyph(const QPixmap &glyph)
+{
+    highDensityGlyph_.set(glyph);
     update();
 }
 
@@ -117,17 +139,12 @@ void PictureButton::setGlyphLayout(GlyphLayout layout)
     update();
 }
 
-const QImage &PictureButton::faceGlyph()
+void PictureButton::paintEvent(QPaintEvent *)
 {
-    const QColor face = palette().color(QPalette::Button);
-    if (faceGlyph_.isNull() || face != faceColour_) {
-        faceGlyph_ = GlyphOnFace(glyph_, face);
-        faceColour_ = face;
-    }
-    return faceGlyph_;
+    CallReportingErrors([this] { paintButton(); });
 }
 
-void PictureButton::paintEvent(QPaintEvent *)
+void PictureButton::paintButton()
 {
     QPainter painter(this);
     const QPalette &pal = palette();
@@ -150,13 +167,22 @@ void PictureButton::paintEvent(QPaintEvent *)
 
     const QString caption = text();
     const QSize captionSize(QFontMetrics(font()).horizontalAdvance(caption), CaptionHeight(font()));
-    const QImage &glyph = faceGlyph();
+    const QColor face = pal.color(QPalette::Button);
+    const QImage &glyph = glyph_.drawnOn(face);
     const ButtonContentPlacement placement =
         PlaceButtonContent(size(), glyph.size(), captionSize, glyphLayout_);
     const QPoint shift = pressed ? QPoint(1, 1) : QPoint(0, 0);
 
     if (!glyph.isNull()) {
-        painter.drawImage(placement.glyphTopLeft + shift, glyph);
+        const QPoint topLeft = placement.glyphTopLeft + shift;
+        if (devicePixelRatioF() > 1.0 && !highDensityGlyph_.stored.isNull()) {
+            // Every pixel of the sharper glyph, in the ordinary glyph's logical box.
+            const QImage &sharp = highDensityGlyph_.drawnOn(face);
+            painter.drawImage(QRectF(QPointF(topLeft), QSizeF(glyph.size())), sharp,
+                              QRectF(QPointF(0, 0), QSizeF(sharp.size())));
+        } else {
+            painter.drawImage(topLeft, glyph);
+        }
     }
     if (!caption.isEmpty()) {
         painter.setFont(font());
@@ -174,6 +200,12 @@ void PictureButton::paintEvent(QPaintEvent *)
 }
 
 void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    // A click runs the program's handlers; nothing they raise may cross Qt.
+    CallReportingErrors([this, event] { handleKey(event); });
+}
+
+void PictureButton::handleKey(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Return:

@@ -15,10 +15,15 @@ namespace varlo
 // the caption or to its left. It draws the classic two-pixel raised bevel rather
 // than the desktop style, because the glyph's transparent colour is replaced by
 // the plain button face and must match the face around it.
+//
+// On a screen of more than one device pixel per logical pixel the button draws
+// its high-density glyph, when it has one, in the place and logical size of the
+// ordinary glyph, which alone decides the layout.
 class PictureButton : public QAbstractButton
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)
+    Q_PROPERTY(QPixmap highDensityGlyph READ highDensityGlyph WRITE setHighDensityGlyph)
     Q_PROPERTY(GlyphLayout glyphLayout READ glyphLayout WRITE setGlyphLayout)
 
 public:
@@ -27,8 +32,12 @@ public:
 
     explicit PictureButton(QWidget *parent = nullptr);
 
-    QPixmap glyph() const { return QPixmap::fromImage(glyph_); }
+    QPixmap glyph() const { return QPixmap::fromImage(glyph_.stored); }
     void setGlyph(const QPixmap &glyph);
+
+    // The same glyph at twice the size in pixels (name@2x in the artwork).
+    QPixmap highDensityGlyph() const { return QPixmap::fromImage(highDensityGlyph_.stored); }
+    void setHighDensityGlyph(const QPixmap &glyph);
 
     GlyphLayout glyphLayout() const { return glyphLayout_; }
     void setGlyphLayout(GlyphLayout layout);
@@ -38,12 +47,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    const QImage &faceGlyph();
+    // A stored glyph and, made when first drawn, its copy on the button face.
+    struct Glyph {
+        QImage stored;
+        QImage onFace; // stored with its transparent colour replaced by faceColour
+        QColor faceColour;
 
-    QImage glyph_;
+        void set(const QPixmap &glyph);
+        const QImage &drawnOn(QColor face);
+    };
+
+    void paintButton();
+    void handleKey(QKeyEvent *event);
+
+    Glyph glyph_;
+    Glyph highDensityGlyph_;
     GlyphLayout glyphLayout_ = GlyphLeft;
-    QImage faceGlyph_; // glyph_ with its transparent colour replaced by faceColour_
-    QColor faceColour_;
 };
 
 // Where a picture button puts its glyph and caption, relative to the button's

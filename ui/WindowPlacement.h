@@ -25,8 +25,10 @@ QRect DesktopCentreArea();
 
 // Moves a top-level `window` that is about to be shown for the first time so
 // that its frame is centred by the rule. The frame is not known before the
-// window manager has framed the window, so it is taken from the window itself
-// when known, else from the active window.
+// window manager has framed the window: on X11 the window manager is asked for
+// it (_NET_REQUEST_FRAME_EXTENTS) before the window is mapped, or the active
+// window's frame is taken; elsewhere Qt's frame of the window itself when known,
+// else of the active window.
 void CentreOnScreen(QWidget *window);
 void CentreOnDesktop(QWidget *window);
 

@@ -7,29 +7,13 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-fail() {
-    echo "e2e: $*" >&2
-    exit 1
-}
-
-# Polls `condition` every 50 ms for at most 10 s.
-wait_until() {
-    local tries=200
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
-
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-has_no_window() { ! has_window "$1"; }
-focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# shellcheck source=tests/app/e2e_common.sh
+. "$here/e2e_common.sh"
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
-program_ended() { ! kill -0 "$app" 2>/dev/null; }
 
+# This test needs the X server it was started on, whatever platform the
+# caller's environment asks Qt for (offscreen is common among widget tests).
+export QT_QPA_PLATFORM=xcb
 runtime_dir=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime_dir
 app=
@@ -40,6 +24,7 @@ wait_until wm_running || fail "the window manager did not start"
 
 "$program" &
 app=$!
+program_pid=$app
 wait_until has_window 'Varlo Package Density Calculator' || fail "no main window"
 main=$(visible_window 'Varlo Package Density Calculator')
 wait_until focus_is "$main" || fail "the main window did not get the focus"

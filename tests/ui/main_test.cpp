@@ -8,6 +8,7 @@
 
 #include "test_app.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
@@ -100,6 +101,9 @@ private slots:
     void ignoresItsButtonsWhileACalculatorIsOpen();
     void exitButtonClosesTheWindow();
     void maximizingKeepsTheLayout();
+    void describesItsWindowsToAssistiveTechnology_data();
+    void describesItsWindowsToAssistiveTechnology();
+    void carriesHighDensityArtwork();
 
 private:
     PictureButton *button(const char *name) const;
@@ -389,6 +393,104 @@ void MainTest::maximizingKeepsTheLayout()
 
     form->showNormal();
     QTRY_COMPARE(form->size(), QSize(643, 487));
+}
+
+namespace
+{
+
+// The window a row of the accessibility table looks into, made as the program
+// makes it: the main window, or a calculator owned by it.
+std::unique_ptr<QWidget> MakeWindow(const QString &kind, QWidget *mainForm)
+{
+    if (kind == QLatin1String("cylindrical"))
+        return std::make_unique<TCilindricForm>(mainForm);
+    if (kind == QLatin1String("conical"))
+        return std::make_unique<TConicForm>(mainForm);
+    return nullptr;
+}
+
+} // namespace
+
+void MainTest::describesItsWindowsToAssistiveTechnology_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    const auto row = [](const char *window, const char *component, QAccessible::Role role,
+                        const char *name, const char *description = "") {
+        QTest::addRow("%s %s", window, component)
+            << QString::fromLatin1(window) << QString::fromLatin1(component) << int(role)
+            << QString::fromLatin1(name) << QString::fromLatin1(description);
+    };
+    row("main", "MainForm", QAccessible::Window, "Varlo Package Density Calculator");
+    row("main", "Image1", QAccessible::Graphic, "Varlo logo");
+    row("main", "cilButton", QAccessible::Button, "CYLINDRICAL SHAPE");
+    row("main", "conButton", QAccessible::Button, "CONICAL SHAPE");
+    row("main", "exitButton", QAccessible::Button, "Exit");
+
+    const char *mm = "millimetres";
+    const auto calculator = [&](const char *window) {
+        row(window, "Image1", QAccessible::Graphic, "Varlo logo");
+        row(window, "travEdit", QAccessible::EditableText, "Average winding traverse", mm);
+        row(window, "yarnEdit", QAccessible::EditableText, "Yarn weight (without the tube)",
+            "grams");
+        row(window, "calcButton", QAccessible::Button, "Calculate density");
+        row(window, "densEdit", QAccessible::EditableText, "Average winding density",
+            "grams per cubic decimetre");
+    };
+    row("cylindrical", "CilindricForm", QAccessible::Dialog, "CYLINDRICAL SHAPE");
+    row("cylindrical", "packEdit", QAccessible::EditableText, "Outside diameter of the package",
+        mm);
+    row("cylindrical", "dyeEdit", QAccessible::EditableText, "Outside diameter of the dye tube",
+        mm);
+    calculator("cylindrical");
+    row("conical", "ConicForm", QAccessible::Dialog, "CONICAL SHAPE");
+    row("conical", "maxpackEdit", QAccessible::EditableText, "Maximum package diameter", mm);
+    row("conical", "minpackEdit", QAccessible::EditableText, "Minimum package diameter", mm);
+    row("conical", "maxdiamEdit", QAccessible::EditableText, "Maximum tube outside diameter", mm);
+    row("conical", "mindiamEdit", QAccessible::EditableText, "Minimum tube outside diameter", mm);
+    calculator("conical");
+}
+
+void MainTest::describesItsWindowsToAssistiveTechnology()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, component);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    const std::unique_ptr<QWidget> calculator = MakeWindow(window, form.get());
+    QWidget *top = calculator ? calculator.get() : form.get();
+    QWidget *widget = top->objectName() == component ? top : top->findChild<QWidget *>(component);
+    QVERIFY(widget != nullptr);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
+}
+
+void MainTest::carriesHighDensityArtwork()
+{
+    // Every picture of the windows has its copy at twice the size in pixels.
+    const TCilindricForm cylindrical(form.get());
+    const TConicForm conical(form.get());
+    for (const QWidget *window :
+         {static_cast<const QWidget *>(form.get()), static_cast<const QWidget *>(&cylindrical),
+          static_cast<const QWidget *>(&conical)}) {
+        for (const auto *box : window->findChildren<varlo::PictureBox *>()) {
+            QVERIFY(!box->picture().isNull());
+            QCOMPARE(box->highDensityPicture().size(), box->picture().size() * 2);
+        }
+    }
+    for (const char *name : {"cilButton", "conButton"}) {
+        QVERIFY(!button(name)->glyph().isNull());
+        QCOMPARE(button(name)->highDensityGlyph().size(), button(name)->glyph().size() * 2);
+    }
 }
 
 VARLO_TEST_APP_MAIN(MainTest)

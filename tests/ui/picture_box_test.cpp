@@ -1,5 +1,9 @@
 #include "ui/PictureBox.h"
 
+#include "calc/errors.h"
+
+#include "test_app.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -17,6 +21,8 @@ private slots:
     void drawsAtTopLeftAndLeavesTheRestToTheWindow();
     void scalesWithoutSmoothing();
     void takesItsPictureAsAProperty();
+    void drawsThePictureForTheScreenDensity();
+    void reportsAnErrorOfItsPaintComputation();
 
 private:
     static QPixmap solidPicture(QSize size, QColor colour);
@@ -116,5 +122,69 @@ void PictureBoxTest::takesItsPictureAsAProperty()
     QCOMPARE(box.picture().size(), QSize(20, 10));
 }
 
-QTEST_MAIN(PictureBoxTest)
+namespace
+{
+
+// Four colour stripes one pixel wide: any other picture, or a resampled one,
+// shows different pixels.
+QImage Stripes(QSize size, int phase)
+{
+    static const QRgb colours[] = {qRgb(200, 0, 0), qRgb(0, 150, 0), qRgb(0, 0, 220),
+                                   qRgb(90, 90, 0)};
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, colours[(x + 2 * y + phase) % 4]);
+    }
+    return image;
+}
+
+// A box whose fitting raises, as an overflow of the Extended arithmetic would.
+class FailingFitBox : public PictureBox
+{
+public:
+    QRect drawnRect() const override { throw varlo::EOverflow(); }
+};
+
+} // namespace
+
+void PictureBoxTest::drawsThePictureForTheScreenDensity()
+{
+    // Run once as is and once with QT_SCALE_FACTOR=2. The layout follows the
+    // ordinary picture; at ratio 2 the sharper one fills it pixel for pixel.
+    const QImage ordinary = Stripes(QSize(60, 30), 0);
+    const QImage sharp = Stripes(QSize(120, 60), 1);
+    PictureBox box;
+    box.resize(60, 40);
+    box.setPicture(QPixmap::fromImage(ordinary));
+    box.setHighDensityPicture(QPixmap::fromImage(sharp));
+    QCOMPARE(box.drawnRect(), QRect(0, 0, 60, 30));
+
+    QImage shot(box.size() * box.devicePixelRatio(), QImage::Format_RGB32);
+    shot.setDevicePixelRatio(box.devicePixelRatio());
+    shot.fill(Qt::white);
+    box.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren); // no window background
+    const int ratio = qRound(box.devicePixelRatio());
+    QVERIFY(ratio == 1 || ratio == 2);
+    QImage drawn = shot.copy(0, 0, 60 * ratio, 30 * ratio);
+    drawn.setDevicePixelRatio(1);
+    QCOMPARE(drawn, ratio == 2 ? sharp : ordinary);
+    QCOMPARE(shot.pixel(0, 30 * ratio), qRgb(255, 255, 255));
+}
+
+void PictureBoxTest::reportsAnErrorOfItsPaintComputation()
+{
+    auto *app = varlo::testing::TestApp::instance();
+    app->clearErrors();
+    FailingFitBox box;
+    box.resize(60, 40);
+    box.setPicture(solidPicture(QSize(20, 10), Qt::green));
+    QImage shot(box.size(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    box.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(app->errorMessages(), QStringList{QStringLiteral("Floating point overflow")});
+    QCOMPARE(shot.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+VARLO_TEST_APP_MAIN(PictureBoxTest)
 #include "picture_box_test.moc"

@@ -36,6 +36,19 @@ QImage GlyphFromResource(const char *path)
     return glyph.convertToFormat(QImage::Format_RGB32);
 }
 
+// The cylindrical button of the main window on a face of colour Face.
+void SetUpCylindricalButton(PictureButton &button, const QImage &glyph)
+{
+    button.setFont(CaptionFont());
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::Button, Face);
+    button.setPalette(palette);
+    button.setGlyph(QPixmap::fromImage(glyph));
+    button.setGlyphLayout(PictureButton::GlyphTop);
+    button.setText(QStringLiteral("CYLINDRICAL SHAPE"));
+    button.resize(185, 121);
+}
+
 bool IsNearWhite(QRgb pixel)
 {
     return pixel != qRgb(255, 255, 255) && qRed(pixel) >= 0xf0 && qGreen(pixel) >= 0xf0 &&
@@ -58,6 +71,7 @@ private slots:
     void drawsTheGlyphOnTheFace_data();
     void drawsTheGlyphOnTheFace();
     void drawsTheCaptionInItsRows();
+    void drawsTheGlyphForTheScreenDensity();
     void marksTheFocusedButton_data();
     void marksTheFocusedButton();
     void clicksOnEnterAndOnSpaceRelease();
@@ -192,15 +206,9 @@ void PictureButtonTest::drawsTheGlyphOnTheFace()
 
     const QImage glyph = GlyphFromResource(":/assets/cylindrical_tubes.bmp");
     PictureButton button;
-    button.setFont(CaptionFont());
-    QPalette palette = button.palette();
-    palette.setColor(QPalette::Button, Face);
-    button.setPalette(palette);
-    button.setGlyph(QPixmap::fromImage(glyph));
-    button.setGlyphLayout(PictureButton::GlyphTop);
-    button.setText(QStringLiteral("CYLINDRICAL SHAPE"));
-    button.resize(185, 121);
+    SetUpCylindricalButton(button, glyph);
     button.setDown(pressed);
+    const QPalette &palette = button.palette();
 
     const QImage shown = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(185, 121));
@@ -217,6 +225,33 @@ void PictureButtonTest::drawsTheGlyphOnTheFace()
     QCOMPARE(shown.pixel(10, 0), edge.rgb());
     QCOMPARE(shown.pixel(0, 10), edge.rgb());
     QCOMPARE(shown.pixel(3, 3), Face.rgb());
+}
+
+void PictureButtonTest::drawsTheGlyphForTheScreenDensity()
+{
+    // Run once as is and once with QT_SCALE_FACTOR=2: at ratio 2 every device
+    // pixel of the glyph's logical box comes from the sharper glyph, one to one.
+    const QImage glyph = GlyphFromResource(":/assets/cylindrical_tubes.bmp");
+    const QImage sharp = GlyphFromResource(":/assets/cylindrical_tubes@2x.bmp");
+    QCOMPARE(sharp.size(), glyph.size() * 2);
+    PictureButton button;
+    SetUpCylindricalButton(button, glyph);
+    button.setHighDensityGlyph(QPixmap::fromImage(sharp));
+
+    const QPixmap grabbed = button.grab();
+    const int ratio = qRound(grabbed.devicePixelRatio());
+    QVERIFY(ratio == 1 || ratio == 2);
+    const QImage shown = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(185, 121) * ratio);
+    const QImage expected = GlyphOnFace(ratio == 2 ? sharp : glyph, Face);
+    const QPoint origin = QPoint(43, 7) * ratio;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (shown.pixel(origin + QPoint(x, y)) != expected.pixel(x, y))
+                QFAIL(qPrintable(
+                    QStringLiteral("glyph pixel %1,%2 at ratio %3").arg(x).arg(y).arg(ratio)));
+        }
+    }
 }
 
 void PictureButtonTest::drawsTheCaptionInItsRows()

@@ -1,0 +1,204 @@
+#!/usr/bin/python3
+"""Walks the running program's windows through AT-SPI, as a screen reader does.
+
+Usage: e2e_accessibility.py PID   (run by e2e_accessibility.sh, which starts the
+buses, the window manager and the program). Checks the role and name of every
+focusable control of the main window and both calculators, opens the calculators
+and presses "=" through the accessibility actions, types with xdotool like a
+user, and reads the result field's accessible text and its change event.
+Ends the program with Alt+F4. Exits 0 on success, 1 with a message otherwise.
+"""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+MAIN_CAPTION = "Varlo Package Density Calculator"
+MM, GRAMS, DENSITY_UNIT = "millimetres", "grams", "grams per cubic decimetre"
+
+MAIN_CONTROLS = [
+    ("push button", "CYLINDRICAL SHAPE", ""),
+    ("push button", "CONICAL SHAPE", ""),
+    ("push button", "Exit", ""),
+]
+
+# Per calculator: its caption, its focusable controls in tab order, the values
+# typed into the input fields in that order, and the result they give.
+CALCULATORS = [
+    ("CYLINDRICAL SHAPE",
+     [("Outside diameter of the package", MM),
+      ("Outside diameter of the dye tube", MM),
+      ("Average winding traverse", MM),
+      ("Yarn weight (without the tube)", GRAMS)],
+     ["180", "60", "150", "1250"], "368.4"),
+    ("CONICAL SHAPE",
+     [("Maximum package diameter", MM),
+      ("Minimum package diameter", MM),
+      ("Average winding traverse", MM),
+      ("Maximum tube outside diameter", MM),
+      ("Minimum tube outside diameter", MM),
+      ("Yarn weight (without the tube)", GRAMS)],
+     ["200", "160", "150", "72", "52", "1500"], "444.3"),
+]
+
+
+class Failure(Exception):
+    pass
+
+
+def pump(seconds):
+    """Lets AT-SPI events arrive for `seconds`."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def wait_for(what, find, seconds=10):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        found = find()
+        if found:
+            return found
+        pump(0.1)
+    raise Failure(f"timed out waiting for {what}")
+
+
+def application(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def window(app, role, caption):
+    for child in app:
+        if child is not None and child.getRoleName() == role and child.name == caption:
+            return child
+    return None
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def focusable_controls(node):
+    return [c for c in descendants(node) if c.getState().contains(pyatspi.STATE_FOCUSABLE)]
+
+
+def describe(controls):
+    return [(c.getRoleName(), c.name, c.description) for c in controls]
+
+
+def show_tree(title, node):
+    print(f"{title}: {node.getRoleName()} '{node.name}'")
+    for role, name, description in describe(focusable_controls(node)):
+        print(f"    {role} '{name}'" + (f" ({description})" if description else ""))
+
+
+def expect(what, actual, expected):
+    if actual != expected:
+        raise Failure(f"{what}:\n  got      {actual}\n  expected {expected}")
+
+
+def press(control):
+    """Presses a button through its accessibility action, as a screen reader does."""
+    action = control.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        raise Failure(f"'{control.name}' offers no Press action: {names}")
+    action.doAction(names.index("Press"))
+
+
+def text_of(control):
+    text = control.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", *keys], check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", text], check=True)
+
+
+def check_calculator(app, main, caption, inputs, values, result):
+    opener = [c for c in focusable_controls(main) if c.name == caption][0]
+    press(opener)
+    dialog = wait_for(f"the '{caption}' dialog", lambda: window(app, "dialog", caption))
+    show_tree(caption, dialog)
+    expected = [("text", name, unit) for name, unit in inputs]
+    expected += [("push button", "Calculate density", ""),
+                 ("text", "Average winding density", DENSITY_UNIT)]
+    controls = focusable_controls(dialog)
+    expect(f"focusable controls of '{caption}'", describe(controls), expected)
+    images = [(c.getRoleName(), c.name) for c in descendants(dialog) if c.getRoleName() == "image"]
+    expect(f"pictures of '{caption}'", images, [("image", "Varlo logo")])
+
+    # The focus starts in the first field; type as a user does.
+    first = controls[0]
+    wait_for("the focus in the first field",
+             lambda: first.getState().contains(pyatspi.STATE_FOCUSED))
+    for i, value in enumerate(values):
+        if i:
+            key("Tab")
+        type_text(value)
+
+    changes = []
+    result_field = controls[-1]
+
+    def on_change(event):
+        if event.source == result_field:
+            changes.append(event.type)
+
+    pyatspi.Registry.registerEventListener(on_change, "object:text-changed")
+    try:
+        press(controls[len(inputs)])
+        wait_for("the result's text-changed event", lambda: changes)
+        shown = wait_for("the result text", lambda: text_of(result_field) or None)
+    finally:
+        pyatspi.Registry.deregisterEventListener(on_change, "object:text-changed")
+    expect(f"accessible text of the result in '{caption}'", shown, result)
+    print(f"    result read through the accessibility bus: {shown} (events: {sorted(set(changes))})")
+
+    key("alt+F4")
+    wait_for(f"'{caption}' to close", lambda: window(app, "dialog", caption) is None)
+
+
+def main():
+    pid = int(sys.argv[1])
+    app = wait_for("the program on the accessibility bus", lambda: application(pid))
+    main_window = wait_for("the main window", lambda: window(app, "frame", MAIN_CAPTION))
+    show_tree("main window", main_window)
+    expect("focusable controls of the main window",
+           describe(focusable_controls(main_window)), MAIN_CONTROLS)
+    images = [(c.getRoleName(), c.name) for c in descendants(main_window)
+              if c.getRoleName() == "image"]
+    expect("pictures of the main window", images, [("image", "Varlo logo")])
+    wait_for("the main window to be active",
+             lambda: main_window.getState().contains(pyatspi.STATE_ACTIVE))
+
+    for caption, inputs, values, result in CALCULATORS:
+        check_calculator(app, main_window, caption, inputs, values, result)
+
+    wait_for("the main window to be active again",
+             lambda: main_window.getState().contains(pyatspi.STATE_ACTIVE))
+    key("alt+F4")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print(f"e2e: {failure}", file=sys.stderr)
+        sys.exit(1)

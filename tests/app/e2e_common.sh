@@ -1,0 +1,26 @@
+# shellcheck shell=bash
+# Shared by the end-to-end scripts (sourced, not run): waiting, and what the X
+# server and the window manager show. The sourcing script sets `program_pid`
+# before it asks program_ended.
+
+fail() {
+    echo "e2e: $*" >&2
+    exit 1
+}
+
+# Polls `condition` every 50 ms for at most 10 s.
+wait_until() {
+    local tries=200
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(visible_window "$1")" ]; }
+has_no_window() { ! has_window "$1"; }
+focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+program_ended() { ! kill -0 "${program_pid:?}" 2>/dev/null; }
