@@ -105,8 +105,9 @@ std::optional<std::string> X11Refusal(const std::string &display, void *&connect
     }
     xcb_disconnect(opened);
     return "cannot open display \"" + display + "\" (" +
-           (error == XCB_CONN_CLOSED_PARSE_ERR ? "not a display name"
-                                               : "no X server there, or it refused the connection") +
+           (error == XCB_CONN_CLOSED_PARSE_ERR
+                ? "not a display name"
+                : "no X server there, or it refused the connection") +
            ")";
 #else
     (void)display;

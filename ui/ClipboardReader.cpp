@@ -75,9 +75,9 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + wait;
         for (;;) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
-                const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                                    reinterpret_cast<xcb_selection_notify_event_t *>(event)
-                                            ->selection == selection;
+                const bool answer =
+                    (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                    reinterpret_cast<xcb_selection_notify_event_t *>(event)->selection == selection;
                 std::free(event);
                 if (answer)
                     return true;
@@ -121,7 +121,8 @@ private:
     xcb_atom_t intern(const char *name) const
     {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
             nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_NONE);
         std::free(reply);

@@ -2,6 +2,7 @@
 
 #include "calc/field_entry.h"
 #include "calc/field_values.h"
+#include "ui/ClipboardReader.h"
 #include "ui/ErrorReport.h"
 
 #include <QContextMenuEvent>
@@ -284,7 +285,7 @@ void NumericEdit::pasteFrom(QClipboard::Mode mode)
 {
     if (isReadOnly())
         return;
-    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    const QString pasted = ReadClipboardText(mode);
     const bool replacesSelection = hasSelectedText();
     const int start = replacesSelection ? selectionStart() : cursorPosition();
     const int replaced = replacesSelection ? selectionLength() : 0;
@@ -348,7 +349,7 @@ QMenu *NumericEdit::createFieldContextMenu()
     if (editable) {
         QAction *pasteAction = AddMenuAction(
             menu, MenuText(QLineEdit::tr("&Paste"), QKeySequence::Paste),
-            QStringLiteral("edit-paste"), !QGuiApplication::clipboard()->text().isEmpty());
+            QStringLiteral("edit-paste"), ClipboardMayHoldText(QClipboard::Clipboard));
         connect(pasteAction, &QAction::triggered, this,
                 [this] { CallReportingErrors([this] { pasteFrom(QClipboard::Clipboard); }); });
         QAction *deleteAction =

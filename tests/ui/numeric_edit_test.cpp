@@ -1,9 +1,9 @@
 #include "ui/NumericEdit.h"
 
 #include "calc/errors.h"
-#include "ui/ClipboardReader.h"
 #include "calc/field_values.h"
 #include "tests/ui/test_app.h"
+#include "ui/ClipboardReader.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
