@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -92,23 +94,53 @@ bool WaylandReachable()
     return !runtime.empty() && CanConnectToSocket(runtime + '/' + name);
 }
 
-// An X server that accepts us, or why not; `connection` keeps the accepted
-// connection open. libxcb, unlike Xlib, prints nothing when the server refuses.
+#ifdef VARLO_HAVE_XCB
+// Runs `connect` with standard error caught, for libxcb writes the server's
+// reason for a refusal there; what it wrote is returned.
+template <typename Connect> std::string CatchingStandardError(Connect &&connect)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        connect();
+        return std::string();
+    }
+    fflush(stderr);
+    const int savedStandardError = dup(STDERR_FILENO);
+    dup2(pipeEnds[1], STDERR_FILENO);
+    close(pipeEnds[1]);
+    connect();
+    dup2(savedStandardError, STDERR_FILENO);
+    close(savedStandardError);
+    std::string caught;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        caught.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    while (!caught.empty() && std::isspace(static_cast<unsigned char>(caught.back())))
+        caught.pop_back();
+    std::replace(caught.begin(), caught.end(), '\n', ' ');
+    return caught;
+}
+#endif
+
+// An X server that accepts us, or why not, in words; `connection` keeps the
+// accepted connection open.
 std::optional<std::string> X11Refusal(const std::string &display, void *&connection)
 {
 #ifdef VARLO_HAVE_XCB
-    xcb_connection_t *opened = xcb_connect(display.c_str(), nullptr);
+    xcb_connection_t *opened = nullptr;
+    const std::string reason =
+        CatchingStandardError([&] { opened = xcb_connect(display.c_str(), nullptr); });
     const int error = xcb_connection_has_error(opened);
     if (error == 0) {
         connection = opened;
         return std::nullopt;
     }
     xcb_disconnect(opened);
-    return "cannot open display \"" + display + "\" (" +
-           (error == XCB_CONN_CLOSED_PARSE_ERR
-                ? "not a display name"
-                : "no X server there, or it refused the connection") +
-           ")";
+    std::string why = !reason.empty()                      ? reason
+                      : error == XCB_CONN_CLOSED_PARSE_ERR ? "not a display name"
+                                                           : "no X server answers there";
+    return "cannot open display \"" + display + "\": " + why;
 #else
     (void)display;
     (void)connection;
