@@ -137,9 +137,9 @@ std::optional<std::string> X11Refusal(const std::string &display, void *&connect
         return std::nullopt;
     }
     xcb_disconnect(opened);
-    std::string why = !reason.empty()                      ? reason
-                      : error == XCB_CONN_CLOSED_PARSE_ERR ? "not a display name"
-                                                           : "no X server answers there";
+    const std::string why = !reason.empty()                      ? reason
+                            : error == XCB_CONN_CLOSED_PARSE_ERR ? "not a display name"
+                                                                 : "no X server answers there";
     return "cannot open display \"" + display + "\": " + why;
 #else
     (void)display;
