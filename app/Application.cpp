@@ -2,12 +2,14 @@
 
 #include "app/ErrorBox.h"
 #include "app/LocaleSeparators.h"
+#include "app/TerminationSignals.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScopeGuard>
-#include <QSessionManager>
 #include <QWidget>
 
 namespace varlo
@@ -30,11 +32,16 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QString::fromLatin1(DesktopName));
     setWindowIcon(QIcon(QStringLiteral(":/assets/varlo.ico")));
     ReadSystemSeparators();
-
-#if QT_CONFIG(sessionmanager)
-    connect(this, &QGuiApplication::commitDataRequest, this,
-            [this](QSessionManager &) { endSession(); });
+    loadQtTranslations();
+#ifdef VARLO_STRICT_NOTIFY
+    SetStrictEventGuard(true);
 #endif
+
+    // Nothing is saved, so a commitDataRequest (a log-off that may still be
+    // cancelled, or only a saved session) is agreed to by doing nothing; the
+    // session really ends with the manager's quit, handled in event().
+    auto *termination = new TerminationSignals(this);
+    connect(termination, &TerminationSignals::received, this, &Application::endSession);
 }
 
 void Application::reportError(std::exception_ptr error)
@@ -48,13 +55,15 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        reportError(std::current_exception());
+        ReportEscapedError(receiver, event, std::current_exception());
         return false;
     }
 }
 
 void Application::endSession()
 {
+    if (ending_)
+        return;
     ending_ = true;
     pendingErrors_.clear();
     const QList<QWidget *> windows = topLevelWidgets();
@@ -68,10 +77,29 @@ void Application::endSession()
 
 bool Application::event(QEvent *event)
 {
-    if (event->type() == QEvent::LocaleChange) {
+    switch (event->type()) {
+    case QEvent::LocaleChange:
         ReadSystemSeparators();
+        loadQtTranslations();
+        break;
+    case QEvent::Quit:
+        // The session manager's end of the session, and quit(): the way every
+        // window agrees to, rather than Qt's closing of each window.
+        endSession();
+        return true;
+    default:
+        break;
     }
     return QApplication::event(event);
+}
+
+void Application::loadQtTranslations()
+{
+    removeTranslator(&qtTranslator_);
+    if (qtTranslator_.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTranslator_);
+    }
 }
 
 // Each report queues one call; the first call shows every waiting error in turn,

@@ -4,15 +4,16 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 #include <deque>
 
 namespace varlo
 {
 
-// The program's identity on the desktop and its error report. Every error a
-// handler raises reaches reportError (through ReportError); notify() catches
-// whatever still escapes an event handler. The error box is shown from the event
+// The program's identity on the desktop, its error report and its end. Every
+// error a handler raises reaches reportError (through ReportError); notify() is
+// the last guard for whatever still escapes an event handler. The error box is shown from the event
 // loop once the event in hand is fully handled, so that an error raised during a
 // focus change does not leave the focus half moved; errors raised meanwhile wait
 // and are shown one box each, in the order they arose.
@@ -29,7 +30,8 @@ public:
 
     // Ends the program without asking, as the desktop's session end requires:
     // any open dialog or error box is closed as if cancelled, then every event
-    // loop stops and exec() returns 0.
+    // loop stops and exec() returns 0. Reached by the session manager's quit
+    // and by SIGTERM, SIGHUP and SIGINT.
     void endSession();
 
 protected:
@@ -37,10 +39,14 @@ protected:
 
 private:
     void showPendingErrors();
+    void loadQtTranslations();
 
     std::deque<QString> pendingErrors_;
     bool showingErrors_ = false;
     bool ending_ = false;
+    // Qt's own texts (the fields' context menu, the standard buttons) in the
+    // user's language; the program's texts are not translated.
+    QTranslator qtTranslator_;
 };
 
 } // namespace varlo

@@ -1,10 +1,22 @@
 #include "app/Application.h"
+#include "app/DesktopEnvironment.h"
 #include "ui/Main.h"
 #include "ui/WindowPlacement.h"
 
+#include <cstdio>
+#include <memory>
+
 int main(int argc, char *argv[])
 {
+    auto display = std::make_unique<varlo::DisplayCheck>(argc, argv);
+    if (display->missing()) {
+        std::fprintf(stderr, "%s\n", display->missing()->c_str());
+        return 1;
+    }
+    varlo::KeepSessionBusFromAutolaunching();
+
     varlo::Application application(argc, argv);
+    display.reset();
     varlo::TMainForm mainForm;
     varlo::CentreOnDesktop(&mainForm);
     // X11 hands a program no show state of its own: a launcher's minimized or

@@ -1,11 +1,50 @@
 #include "ui/ErrorReport.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QMetaEnum>
 
 #include <cstdio>
+#include <string>
 
 namespace varlo
 {
+
+namespace
+{
+
+bool StrictGuard = false;
+
+std::string MessageOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "an error of unknown kind";
+    }
+}
+
+} // namespace
+
+void SetStrictEventGuard(bool strict)
+{
+    StrictGuard = strict;
+}
+
+void ReportEscapedError(const QObject *receiver, const QEvent *event, std::exception_ptr error)
+{
+    if (!StrictGuard) {
+        ReportError(std::move(error));
+        return;
+    }
+    const char *eventName = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+    qFatal("varlo: an error escaped an event handler, event %s (%d), receiver %s \"%s\": %s",
+           eventName ? eventName : "(user type)", static_cast<int>(event->type()),
+           receiver ? receiver->metaObject()->className() : "(none)",
+           receiver ? qPrintable(receiver->objectName()) : "", MessageOf(error).c_str());
+}
 
 void ReportError(std::exception_ptr error)
 {
@@ -13,13 +52,7 @@ void ReportError(std::exception_ptr error)
         sink->reportError(std::move(error));
         return;
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "varlo: unreported error: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "varlo: unreported error of unknown kind\n");
-    }
+    std::fprintf(stderr, "varlo: unreported error: %s\n", MessageOf(error).c_str());
 }
 
 } // namespace varlo

@@ -1,6 +1,8 @@
 #include "ui/NumericEdit.h"
 
+#include "calc/field_entry.h"
 #include "calc/field_values.h"
+#include "ui/ClipboardReader.h"
 #include "ui/ErrorReport.h"
 
 #include <QContextMenuEvent>
@@ -16,7 +18,7 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace varlo
@@ -33,106 +35,6 @@ FieldText ToFieldText(const QString &text)
 QString ToQString(const FieldText &text)
 {
     return QString::fromStdU16String(text);
-}
-
-bool IsAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool IsCommaOrPoint(QChar c)
-{
-    return c == u',' || c == u'.';
-}
-
-// What the field shows at the moment a character is typed. Positions count
-// characters in front of them, as the caret does.
-struct EditState {
-    QString text;
-    int caret = 0;
-    int selectionStart = 0;
-    int selectionLength = 0;
-};
-
-enum class TypingOutcome {
-    Drop,                 // text, caret and selection stay
-    MoveBehindDecimal,    // caret just behind the existing decimal separator
-    ReplaceNextCharacter, // the character behind the caret gives way to the digit
-    StartDecimal,         // an empty text becomes "0" and the decimal separator
-    Take,                 // the text box inserts or deletes as usual
-};
-
-// The decimals are full at the caret when the caret stands behind the decimal
-// separator, no more than `precision` characters follow the caret and at least
-// `precision` characters follow the separator.
-bool DecimalsFullAtCaret(const EditState &state, int precision, QChar decimal)
-{
-    const qsizetype index = state.text.indexOf(decimal);
-    if (index < 0)
-        return false;
-    const qsizetype length = state.text.size();
-    const qsizetype separatorPosition = index + 1; // counted from 1
-    return state.caret >= separatorPosition && length - state.caret <= precision &&
-           length - separatorPosition >= precision;
-}
-
-// Whether a separator may be typed at `caret` into a text that holds thousands
-// separators. Positions of characters count from 1. The caret is measured
-// against each separator in turn and only shifted by the separators it lies
-// behind, so a separator is accepted only where the smallest distance found is
-// exactly three.
-bool SeparatorSpacingAllows(const QString &text, int caret, QChar thousands)
-{
-    qsizetype c = caret;
-    qsizetype smallest = text.size();
-    QStringView rest(text);
-    for (qsizetype index = rest.indexOf(thousands); index >= 0; index = rest.indexOf(thousands)) {
-        const qsizetype position = index + 1;
-        const qsizetype distance = std::abs(position - c);
-        smallest = std::min(smallest, distance);
-        if (distance < 3)
-            return false;
-        if (c > position)
-            c -= position;
-        rest = rest.mid(position);
-    }
-    return smallest <= 3;
-}
-
-TypingOutcome DecideTyping(QChar typed, const EditState &state, int precision,
-                           const Separators &separators)
-{
-    const QChar decimal(separators.decimal);
-    const QChar thousands(separators.thousands);
-    const bool backspace = typed == u'\b';
-
-    // Enter, the minus sign, commas and points that are no separator here,
-    // letters, spaces, other punctuation and control characters.
-    if (!backspace && !IsAsciiDigit(typed) && !IsCommaOrPoint(typed))
-        return TypingOutcome::Drop;
-    if (IsCommaOrPoint(typed) && typed != decimal && typed != thousands)
-        return TypingOutcome::Drop;
-
-    if (typed == decimal) {
-        const qsizetype existing = state.text.indexOf(decimal);
-        const bool selectionHoldsIt = existing >= state.selectionStart &&
-                                      existing < state.selectionStart + state.selectionLength;
-        if (existing >= 0 && !selectionHoldsIt)
-            return TypingOutcome::MoveBehindDecimal;
-    }
-    if ((typed == decimal || typed == thousands) && state.text.contains(thousands)) {
-        const int measuredFrom = state.selectionLength > 0 ? state.selectionStart : state.caret;
-        if (!SeparatorSpacingAllows(state.text, measuredFrom, thousands))
-            return TypingOutcome::Drop;
-    }
-    if (IsAsciiDigit(typed) && state.selectionLength == 0 &&
-        DecimalsFullAtCaret(state, precision, decimal)) {
-        return state.caret == state.text.size() ? TypingOutcome::Drop
-                                                : TypingOutcome::ReplaceNextCharacter;
-    }
-    if (typed == decimal && state.text.isEmpty() && state.caret == 0)
-        return TypingOutcome::StartDecimal;
-    return TypingOutcome::Take;
 }
 
 bool IsPaste(const QKeyEvent *event)
@@ -304,12 +206,14 @@ void NumericEdit::inputMethodEvent(QInputMethodEvent *event)
 void NumericEdit::typeCharacter(QChar typed)
 {
     const Separators separators = CurrentSeparators();
-    const EditState state{text(), cursorPosition(), selectionStart(), selectionLength()};
-    switch (DecideTyping(typed, state, m_precision, separators)) {
+    const QString current = text();
+    const FieldText shown = ToFieldText(current);
+    const FieldEditState state{shown, cursorPosition(), selectionStart(), selectionLength()};
+    switch (DecideTyping(typed.unicode(), state, m_precision, separators)) {
     case TypingOutcome::Drop:
         return;
     case TypingOutcome::MoveBehindDecimal:
-        setCursorPosition(static_cast<int>(state.text.indexOf(QChar(separators.decimal))) + 1);
+        setCursorPosition(static_cast<int>(current.indexOf(QChar(separators.decimal))) + 1);
         return;
     case TypingOutcome::ReplaceNextCharacter:
         setSelection(state.caret, 1);
@@ -354,9 +258,8 @@ void NumericEdit::focusOutEvent(QFocusEvent *event)
 
 void NumericEdit::rewriteText()
 {
-    const Separators separators = CurrentSeparators();
-    const double value = ReadNumberValue(ToFieldText(text()), separators);
-    const QString rewritten = ToQString(WriteNumberValue(value, m_precision, separators));
+    const QString rewritten =
+        ToQString(RewriteOnFocusLoss(ToFieldText(text()), m_precision, CurrentSeparators()));
     if (rewritten != text())
         setText(rewritten);
 }
@@ -382,29 +285,20 @@ void NumericEdit::pasteFrom(QClipboard::Mode mode)
 {
     if (isReadOnly())
         return;
-    const QString pasted = QGuiApplication::clipboard()->text(mode);
-    if (pasted.isEmpty())
-        return;
-    const QString current = text();
+    const QString pasted = ReadClipboardText(mode);
     const bool replacesSelection = hasSelectedText();
     const int start = replacesSelection ? selectionStart() : cursorPosition();
     const int replaced = replacesSelection ? selectionLength() : 0;
-    const FieldText combined =
-        ToFieldText(current.left(start) + pasted + current.mid(start + replaced));
-    const Separators separators = CurrentSeparators();
-    if (!IsDecimalText(combined, separators))
+    const std::optional<PastedField> field =
+        PasteIntoField(ToFieldText(text()), start, replaced, ToFieldText(pasted), m_precision,
+                       CurrentSeparators());
+    if (!field)
         return;
-    const double value = ReadNumberValue(combined, separators);
-    const QString rewritten = ToQString(WriteNumberValue(value, m_precision, separators));
-    replaceTextAsEdit(rewritten);
-
-    const auto length = static_cast<int>(rewritten.size());
-    const int from = std::min(start, length);
-    const int to = std::min(start + static_cast<int>(pasted.size()), length);
+    replaceTextAsEdit(ToQString(field->text));
     if (replacesSelection)
-        setSelection(from, to - from);
+        setSelection(field->from, field->to - field->from);
     else
-        setCursorPosition(to);
+        setCursorPosition(field->to);
 }
 
 void NumericEdit::cutSelection()
@@ -455,7 +349,7 @@ QMenu *NumericEdit::createFieldContextMenu()
     if (editable) {
         QAction *pasteAction = AddMenuAction(
             menu, MenuText(QLineEdit::tr("&Paste"), QKeySequence::Paste),
-            QStringLiteral("edit-paste"), !QGuiApplication::clipboard()->text().isEmpty());
+            QStringLiteral("edit-paste"), ClipboardMayHoldText(QClipboard::Clipboard));
         connect(pasteAction, &QAction::triggered, this,
                 [this] { CallReportingErrors([this] { pasteFrom(QClipboard::Clipboard); }); });
         QAction *deleteAction =

@@ -10,14 +10,20 @@
 #include "ui/NumericEdit.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <sys/resource.h>
 
 #include <functional>
 #include <memory>
@@ -158,7 +164,9 @@ private slots:
     void showsOverflowAndKeepsTheCalculatorUsable();
     void showsEveryErrorInItsOwnBoxInOrder();
     void showsAFocusChangeErrorOnceTheFocusHasMoved();
-    void reportsAnErrorThatEscapesAnEventHandler();
+    void lenientGuardReportsAnErrorThatEscapesAnEventHandler();
+    void strictGuardStopsAtAnErrorThatEscapesAnEventHandler();
+    void qtTextsFollowTheLanguage();
     // Session end stops every event loop for good: it comes last.
     void sessionEndClosesCalculatorAndBoxWithoutAsking();
 
@@ -405,8 +413,12 @@ void ApplicationTest::showsAFocusChangeErrorOnceTheFocusHasMoved()
     QTRY_COMPARE(FocusName(), QStringLiteral("second"));
 }
 
-void ApplicationTest::reportsAnErrorThatEscapesAnEventHandler()
+// Where the guard is lenient (release builds), an escaped error still reaches
+// the user as any other.
+void ApplicationTest::lenientGuardReportsAnErrorThatEscapesAnEventHandler()
 {
+    varlo::SetStrictEventGuard(false);
+    const auto strictAgain = qScopeGuard([] { varlo::SetStrictEventGuard(true); });
     showMainForm();
     Thrower thrower;
     QString text;
@@ -416,6 +428,63 @@ void ApplicationTest::reportsAnErrorThatEscapesAnEventHandler()
     });
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
     QTRY_COMPARE(text, QStringLiteral("Escaped an event handler."));
+}
+
+// Strictly (debug builds, the test suites), the escape is a fault and stops the
+// program naming the event and the receiver. Run in a child: it does not return.
+void ApplicationTest::strictGuardStopsAtAnErrorThatEscapesAnEventHandler()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VARLO_TEST_ESCAPING_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(30000));
+    const QString output = QString::fromUtf8(child.readAllStandardError());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(output.contains(QStringLiteral("event User (1000)")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("\"thrower\"")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("Escaped an event handler")), qPrintable(output));
+}
+
+// Qt's own texts follow the user's language; the program's own texts do not.
+void ApplicationTest::qtTextsFollowTheLanguage()
+{
+    const auto menuTexts = [](QLineEdit *field) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                field->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(field, &event);
+        QStringList texts;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions())
+                texts << action->text().section(u'\t', 0, 0).remove(u'&');
+            menu->close();
+        }
+        return texts;
+    };
+    const auto changeLocale = [this](const QLocale &locale) {
+        QLocale::setDefault(locale);
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(app(), &change);
+    };
+    const auto restore = qScopeGuard([&] { changeLocale(QLocale::c()); });
+
+    showMainForm();
+    const QString caption = mainForm->windowTitle();
+    varlo::NumericEdit field;
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+
+    changeLocale(QLocale(QLocale::German, QLocale::Germany));
+    const QStringList german = menuTexts(&field);
+    QVERIFY2(german.contains(QStringLiteral("Rückgängig")), qPrintable(german.join(u',')));
+    QVERIFY2(german.contains(QStringLiteral("Einfügen")), qPrintable(german.join(u',')));
+    QCOMPARE(mainForm->windowTitle(), caption);
+
+    changeLocale(QLocale::c());
+    const QStringList english = menuTexts(&field);
+    QVERIFY2(english.contains(QStringLiteral("Undo")), qPrintable(english.join(u',')));
+    QVERIFY2(english.contains(QStringLiteral("Paste")), qPrintable(english.join(u',')));
 }
 
 void ApplicationTest::sessionEndClosesCalculatorAndBoxWithoutAsking()
@@ -429,7 +498,9 @@ void ApplicationTest::sessionEndClosesCalculatorAndBoxWithoutAsking()
         WhenBox([&](QMessageBox &shown) {
             box = &shown;
             sawBox = true;
-            app()->endSession();
+            // What the session manager sends when the session really ends.
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(app(), &quit);
         });
         app()->reportError(std::make_exception_ptr(varlo::Error("First")));
         app()->reportError(std::make_exception_ptr(varlo::Error("Never shown")));
@@ -448,6 +519,16 @@ void ApplicationTest::sessionEndClosesCalculatorAndBoxWithoutAsking()
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
+    // The suite runs as a debug build does: an escaped error stops it.
+    varlo::SetStrictEventGuard(true);
+    if (qEnvironmentVariableIsSet("VARLO_TEST_ESCAPING_CHILD")) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        Thrower thrower;
+        thrower.setObjectName(QStringLiteral("thrower"));
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        return app.exec();
+    }
     ApplicationTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -3,20 +3,26 @@
 #include "calc/errors.h"
 #include "calc/field_values.h"
 #include "tests/ui/test_app.h"
+#include "ui/ClipboardReader.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QProxyStyle>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
+
+#include <signal.h>
 
 using varlo::NumericEdit;
 using varlo::Separators;
@@ -185,6 +191,59 @@ bool ChooseFromContextMenu(QLineEdit *field, const QString &name)
     return true;
 }
 
+// Pastes into `field` by `path` from what the clipboard (or, for the middle
+// click, the primary selection) holds now.
+void PasteBy(NumericEdit *field, PastePath path)
+{
+    switch (path) {
+    case PastePath::CtrlV:
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case PastePath::ShiftInsert:
+        QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case PastePath::ContextMenu:
+        QVERIFY(ChooseFromContextMenu(field, QStringLiteral("Paste")));
+        break;
+    case PastePath::MiddleClick:
+        QTest::mouseClick(field, Qt::MiddleButton, {}, PointAtBoundary(field, 0));
+        break;
+    }
+}
+
+QClipboard::Mode ModeOf(PastePath path)
+{
+    return path == PastePath::MiddleClick ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
+// Another program that copied `text`: xclip owning the clipboard or the primary
+// selection, which the test can freeze as a hung program would be.
+class ForeignClipboardOwner
+{
+public:
+    ForeignClipboardOwner(QClipboard::Mode mode, const QByteArray &text)
+    {
+        const QString selection = mode == QClipboard::Selection ? "primary" : "clipboard";
+        m_xclip.start(QStringLiteral("xclip"), {"-quiet", "-selection", selection, "-i"});
+        m_xclip.write(text);
+        m_xclip.closeWriteChannel();
+    }
+    ~ForeignClipboardOwner()
+    {
+        resume();
+        m_xclip.kill();
+        m_xclip.waitForFinished();
+    }
+    ForeignClipboardOwner(const ForeignClipboardOwner &) = delete;
+    ForeignClipboardOwner &operator=(const ForeignClipboardOwner &) = delete;
+
+    void freeze() { ::kill(static_cast<pid_t>(m_xclip.processId()), SIGSTOP); }
+    void resume() { ::kill(static_cast<pid_t>(m_xclip.processId()), SIGCONT); }
+
+private:
+    QProcess m_xclip;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(PastePath)
@@ -217,6 +276,9 @@ private slots:
     void paste();
     void everyPastePathFollowsTheRule_data();
     void everyPastePathFollowsTheRule();
+    void frozenClipboardOwnerStopsThePasteInTime_data();
+    void frozenClipboardOwnerStopsThePasteInTime();
+    void largeClipboardTextStillPastes();
     void dropsAreRefused();
     void copyAndCut_data();
     void copyAndCut();
@@ -763,6 +825,70 @@ void NumericEditTest::everyPastePathFollowsTheRule()
     QCOMPARE(StateOf(field), expected);
     QCOMPARE(TestApp::instance()->errorMessages(), errors);
     TestApp::instance()->clearErrors();
+}
+
+// A program that copied something and then hung must not freeze the window: the
+// paste gives up after about 2 s (Qt alone waits 15 s) with the clipboard error,
+// the menu opens at once, and once the owner runs again the paste works.
+void NumericEditTest::frozenClipboardOwnerStopsThePasteInTime_data()
+{
+    QTest::addColumn<PastePath>("path");
+    QTest::newRow("Ctrl+V") << PastePath::CtrlV;
+    QTest::newRow("Shift+Insert") << PastePath::ShiftInsert;
+    QTest::newRow("context menu") << PastePath::ContextMenu;
+    QTest::newRow("middle click") << PastePath::MiddleClick;
+}
+
+void NumericEditTest::frozenClipboardOwnerStopsThePasteInTime()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server (QT_QPA_PLATFORM=xcb under Xvfb)");
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        QSKIP("needs xclip");
+    QFETCH(PastePath, path);
+    NumericEdit *field = m_window->field;
+    field->setFocus(Qt::OtherFocusReason);
+    ApplyState(field, "|");
+    ForeignClipboardOwner owner(ModeOf(path), "123");
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(ModeOf(path)), QStringLiteral("123"));
+
+    owner.freeze();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (path == PastePath::ContextMenu) {
+        QMenu *menu = OpenContextMenu(field);
+        QVERIFY(menu);
+        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY(MenuAction(menu, QStringLiteral("Paste"))->isEnabled());
+        menu->close();
+    }
+    PasteBy(field, path);
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(StateOf(field), QStringLiteral("|"));
+    QCOMPARE(TestApp::instance()->errorMessages(), QStringList{"Cannot open clipboard"});
+    TestApp::instance()->clearErrors();
+
+    owner.resume();
+    PasteBy(field, path);
+    QCOMPARE(StateOf(field), QStringLiteral("123|.0"));
+}
+
+// The bound is on an owner that does not answer, not on a long answer.
+void NumericEditTest::largeClipboardTextStillPastes()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server (QT_QPA_PLATFORM=xcb under Xvfb)");
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        QSKIP("needs xclip");
+    NumericEdit *field = m_window->field;
+    field->setFocus(Qt::OtherFocusReason);
+    ApplyState(field, "|");
+    const QByteArray text = QByteArray(10 * 1024 * 1024 - 3, '0') + "1.5";
+    ForeignClipboardOwner owner(QClipboard::Clipboard, text);
+    QTRY_VERIFY_WITH_TIMEOUT(varlo::ClipboardMayHoldText(QClipboard::Clipboard), 10000);
+
+    PasteBy(field, PastePath::CtrlV);
+    QCOMPARE(StateOf(field), QStringLiteral("1.5|"));
 }
 
 void NumericEditTest::dropsAreRefused()

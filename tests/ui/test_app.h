@@ -1,7 +1,9 @@
 #pragma once
 
 // A QApplication for widget tests that records the errors the program reports
-// instead of showing them, so that a test can check what reached the user.
+// instead of showing them, so that a test can check what reached the user. Its
+// notify() is the strict last guard of a debug build: an error that escapes an
+// event handler stops the test, naming the event and the receiver.
 
 #include "ui/ErrorReport.h"
 
@@ -23,6 +25,16 @@ public:
     static TestApp *instance() { return static_cast<TestApp *>(QCoreApplication::instance()); }
 
     void reportError(std::exception_ptr error) override { m_errors.push_back(std::move(error)); }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            ReportEscapedError(receiver, event, std::current_exception());
+            return false;
+        }
+    }
 
     const std::vector<std::exception_ptr> &errors() const { return m_errors; }
 
@@ -55,6 +67,7 @@ private:
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         varlo::testing::TestApp app(argc, argv);                                                   \
+        varlo::SetStrictEventGuard(true);                                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Runs the built program on the X server that xvfb-run started, as the desktop
+# around it may treat it: with no display or a refused one, with no session bus,
+# and ended by SIGTERM, SIGHUP or SIGINT while a calculator and an error box are
+# open. Each start has a HOME and runtime folder of its own, which must stay
+# empty, and no bus process may be left behind.
+set -euo pipefail
+program=$(realpath "$1")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export QT_QPA_PLATFORM=xcb
+unset DBUS_SESSION_BUS_ADDRESS
+
+fail() {
+    echo "e2e: $*" >&2
+    exit 1
+}
+
+# Polls `condition` every 50 ms for at most 10 s.
+wait_until() {
+    local tries=200
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(visible_window "$1")" ]; }
+focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+program_ended() { ! kill -0 "$app" 2>/dev/null; }
+
+scratch=$(mktemp -d)
+app=
+wm=
+owner=
+trap '[ -z "$wm" ] || kill "$wm" 2>/dev/null; [ -z "$owner" ] || kill "$owner" 2>/dev/null
+      [ -z "$app" ] || kill -9 "$app" 2>/dev/null; rm -rf "$scratch"' EXIT
+
+# A fresh HOME and runtime folder for one start.
+fresh_home() {
+    home=$(mktemp -d "$scratch/home.XXXX")
+    runtime=$(mktemp -d "$scratch/run.XXXX")
+}
+
+# Bus processes that a start under $home launched (they inherit its HOME).
+bus_left_behind() {
+    local pid
+    for pid in $(pgrep -x dbus-daemon) $(pgrep -x dbus-launch); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "HOME=$home"; then
+            echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+        fi
+    done
+}
+
+check_nothing_left() {
+    local left
+    left=$(bus_left_behind)
+    [ -z "$left" ] || fail "$1: a bus was left behind: $left"
+    [ -z "$(ls -A "$home")" ] || fail "$1: files left in HOME: $(cd "$home" && find . -mindepth 1)"
+}
+
+# ---- No display ---------------------------------------------------------------
+
+# Runs the program with the environment changes and program options given
+# (separated by --) where it can reach no display; it must say so in one line
+# naming `expected` and exit with status 1 (not abort with a core dump).
+check_no_display() {
+    local description=$1 expected=$2 environment=() options=()
+    shift 2
+    while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
+        environment+=("$1")
+        shift
+    done
+    [ "$#" -eq 0 ] || shift
+    options=("$@")
+    fresh_home
+    local status=0
+    (cd "$scratch" && env "${environment[@]}" HOME="$home" XDG_RUNTIME_DIR="$runtime" \
+        "$program" "${options[@]}" 2>"$scratch/stderr") || status=$?
+    [ "$status" -eq 1 ] || fail "$description: exit status $status, not 1"
+    [ "$(wc -l <"$scratch/stderr")" -eq 1 ] ||
+        fail "$description: not one line on standard error: $(cat "$scratch/stderr")"
+    grep -qF -- "$expected" "$scratch/stderr" ||
+        fail "$description: '$(cat "$scratch/stderr")' does not name $expected"
+    check_nothing_left "$description"
+}
+
+check_no_display "no DISPLAY" DISPLAY -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+check_no_display "no X server" '":99"' DISPLAY=:99
+check_no_display "refused authorisation" "\"$DISPLAY\"" XAUTHORITY=/dev/null
+check_no_display "xcb chosen with -platform" DISPLAY \
+    -u DISPLAY QT_QPA_PLATFORM=offscreen -- -platform xcb
+
+# A platform that needs no display still starts, and SIGTERM ends it cleanly.
+for platform in offscreen minimal; do
+    fresh_home
+    env -u DISPLAY HOME="$home" XDG_RUNTIME_DIR="$runtime" "$program" -platform "$platform" &
+    app=$!
+    sleep 1
+    kill -0 "$app" 2>/dev/null || fail "-platform $platform: did not start"
+    kill -TERM "$app"
+    status=0
+    wait "$app" || status=$?
+    app=
+    [ "$status" -eq 0 ] || fail "-platform $platform: exit status $status after SIGTERM"
+done
+
+# ---- The session's end by a signal, with a calculator and an error box -------
+
+jwm -f "$here/e2e.jwmrc" &
+wm=$!
+wait_until wm_running || fail "the window manager did not start"
+
+# More digits than a double holds: pasting them raises an overflow, shown in
+# the error box over the calculator.
+printf '1%.0s' $(seq 400) | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+owner=$!
+
+for signal in TERM HUP INT; do
+    fresh_home
+    HOME=$home XDG_RUNTIME_DIR=$runtime "$program" &
+    app=$!
+    wait_until has_window 'Varlo Package Density Calculator' || fail "$signal: no main window"
+    main=$(visible_window 'Varlo Package Density Calculator')
+    wait_until focus_is "$main" || fail "$signal: the main window did not get the focus"
+    xdotool key Return
+    wait_until has_window 'CYLINDRICAL SHAPE' || fail "$signal: no cylindrical calculator"
+    calculator=$(visible_window 'CYLINDRICAL SHAPE')
+    wait_until focus_is "$calculator" || fail "$signal: the calculator did not get the focus"
+    xdotool key ctrl+v
+    wait_until has_window 'Varlo Calculator' || fail "$signal: no error box"
+
+    kill "-$signal" "$app"
+    wait_until program_ended || fail "SIG$signal did not end the program"
+    status=0
+    wait "$app" || status=$?
+    app=
+    [ "$status" -eq 0 ] || fail "SIG$signal: exit status $status"
+    check_nothing_left "SIG$signal"
+done
+echo "e2e: no display, no session bus and the session's end by signals: ok"
