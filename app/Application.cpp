@@ -20,7 +20,7 @@ namespace
 
 const char *const ApplicationTitle = "Varlo Calculator";
 // The freedesktop name of the program: its .desktop file and its themed icon.
-const char *const DesktopName = "varlo-calculator";
+const char *const DesktopName = "org.example.VarloCalculator";
 
 } // namespace
 

@@ -10,26 +10,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export QT_QPA_PLATFORM=xcb
 unset DBUS_SESSION_BUS_ADDRESS
 
-fail() {
-    echo "e2e: $*" >&2
-    exit 1
-}
-
-# Polls `condition` every 50 ms for at most 10 s.
-wait_until() {
-    local tries=200
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
-
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-program_ended() { ! kill -0 "$app" 2>/dev/null; }
+# shellcheck source=tests/app/e2e_common.sh
+. "$here/e2e_common.sh"
 
 scratch=$(mktemp -d)
 app=
@@ -133,6 +115,7 @@ for signal in TERM HUP INT; do
     wait_until has_window 'Varlo Calculator' || fail "$signal: no error box"
 
     kill "-$signal" "$app"
+    program_pid=$app
     wait_until program_ended || fail "SIG$signal did not end the program"
     status=0
     wait "$app" || status=$?
