@@ -194,5 +194,33 @@ TEST(FieldEntry, PasteBeyondTheDoubleRangeOverflows)
                  EOverflow);
 }
 
+TEST(FieldEntry, EnteringByPasteIsWhatTheFieldShowsWhenLeft)
+{
+    struct Case {
+        FieldText text;
+        std::optional<FieldText> shown; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {u"1250", u"1250.0"},   {u"1,234.5", u"1234.5"},  {u"-5", u"-5.0"},
+        {u"3.14159", u"3.1"},   {u"5-", u"0.0"},          {u"0.05", u"0.1"},
+        {u"12a", std::nullopt}, {u"1.2.3", std::nullopt}, {u"", std::nullopt},
+        {u" 12", std::nullopt}, {u"1E5", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        for (const bool swapped : {false, true}) {
+            const auto swap = [swapped](const FieldText &text) {
+                return swapped ? SwapPointAndComma(text) : text;
+            };
+            std::optional<FieldText> expected = c.shown;
+            if (expected)
+                expected = swap(*expected);
+            EXPECT_EQ(EnterByPaste(swap(c.text), 1, swapped ? CommaDecimal : PointDecimal),
+                      expected)
+                << Narrow(swap(c.text));
+        }
+    }
+    EXPECT_THROW(EnterByPaste(FieldText(309, u'9'), 1, PointDecimal), EOverflow);
+}
+
 } // namespace
 } // namespace varlo
