@@ -15,6 +15,9 @@ bool IsBlank(char c)
 
 void CsvWriter::cell(std::string &out, std::string_view text)
 {
+    // A text that opens the output with the bytes of a byte-order mark would
+    // lose them to the next reader.
+    const bool opensWithMark = m_header && m_firstCell && text.starts_with("\xEF\xBB\xBF");
     if (!m_firstCell)
         out += m_delimiter;
     m_firstCell = false;
@@ -22,7 +25,7 @@ void CsvWriter::cell(std::string &out, std::string_view text)
     // that the header keeps telling its delimiter.
     const std::string_view special =
         m_header ? std::string_view{"\"\r\n\0,;", 6} : std::string_view{"\"\r\n\0", 4};
-    const bool quote = text.find_first_of(special) != text.npos ||
+    const bool quote = opensWithMark || text.find_first_of(special) != text.npos ||
                        text.find(m_delimiter) != text.npos ||
                        (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back())));
     if (!quote) {

@@ -9,7 +9,8 @@ namespace varlo::density
 // Appends CSV records to a text: a cell is quoted when it holds the delimiter,
 // a quote, a line end, a NUL or spaces at either end, so that any reader (this
 // command's included) gets the same cells back. In the first record, the
-// header, a comma or semicolon is quoted too.
+// header, a comma or semicolon is quoted too, and so is a first cell that
+// begins with the bytes of a byte-order mark.
 class CsvWriter
 {
 public:

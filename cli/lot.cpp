@@ -290,7 +290,8 @@ std::string StatusText(RowStatus status, std::string_view column, std::string_vi
 DensityLot::DensityLot(LotOptions options, Output output)
     : m_options(options), m_output(std::move(output)),
       m_reader([this](const std::vector<std::string_view> &cells) { record(cells); },
-               options.delimiter)
+               options.delimiter),
+      m_evaluator(options.separators)
 {
 }
 
@@ -356,8 +357,8 @@ void DensityLot::row(const std::vector<std::string_view> &cells)
             WidenInto(m_values[i], Trimmed(cellAt(valueColumns[i])));
             values[i] = m_values[i];
         }
-        PackageResult result = EvaluatePackage(
-            *shape, std::span(values.data(), valueColumns.size()), m_options.separators);
+        PackageResult result =
+            m_evaluator.evaluate(*shape, std::span(values.data(), valueColumns.size()));
         switch (result.status) {
         case PackageStatus::Ok:
             status = m_options.range && !m_options.range->holds(

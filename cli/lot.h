@@ -133,6 +133,7 @@ private:
     LotSummary m_summary;
     std::string m_buffer;
     std::array<FieldText, 6> m_values;
+    PackageEvaluator m_evaluator;
 };
 
 } // namespace varlo::density

@@ -189,7 +189,7 @@ int CalculateOnePackage(Shape shape, const QStringList &values, const Separators
     for (const QString &value : values)
         texts.push_back(value.toStdU16String());
     const std::vector<FieldTextView> views(texts.begin(), texts.end());
-    const PackageResult result = EvaluatePackage(shape, views, separators);
+    const PackageResult result = PackageEvaluator(separators).evaluate(shape, views);
     switch (result.status) {
     case PackageStatus::Ok:
         std::printf("%s\n", std::string(result.density.begin(), result.density.end()).c_str());

@@ -45,34 +45,70 @@ std::span<const std::string_view> ValueNames(Shape shape)
     return ConicalNames;
 }
 
-PackageResult EvaluatePackage(Shape shape, std::span<const FieldTextView> values,
-                              const Separators &separators)
+// Bounds the memory a lot of ever new values takes.
+constexpr std::size_t RememberedValues = 16384;
+
+PackageEvaluator::PackageEvaluator(const Separators &separators) : m_separators(separators)
+{
+    m_entered.reserve(RememberedValues);
+}
+
+const PackageEvaluator::Entered &PackageEvaluator::enter(FieldTextView value)
+{
+    FieldText key(value);
+    if (const auto found = m_entered.find(key); found != m_entered.end())
+        return found->second;
+    if (m_entered.size() == RememberedValues) {
+        m_entered.clear();
+        m_lastEntered.fill(nullptr);
+    }
+    Entered entered{Entry::Shown, {}};
+    if (value.empty()) {
+        entered.shown = RewriteOnFocusLoss(u"", Precision, m_separators);
+    } else {
+        try {
+            std::optional<FieldText> shown = EnterByPaste(value, Precision, m_separators);
+            if (shown)
+                entered.shown = std::move(*shown);
+            else
+                entered.entry = Entry::Refused;
+        } catch (const EOverflow &) {
+            // The window reports the overflow as the value is pasted.
+            entered.entry = Entry::Overflow;
+        }
+    }
+    return m_entered.emplace(std::move(key), std::move(entered)).first->second;
+}
+
+PackageResult PackageEvaluator::evaluate(Shape shape, std::span<const FieldTextView> values)
 {
     std::array<FieldText, 6> shown;
     bool overflow = false;
     for (std::size_t i = 0; i < values.size() && i < shown.size(); ++i) {
-        if (values[i].empty()) {
-            shown[i] = RewriteOnFocusLoss(u"", Precision, separators);
-            continue;
+        if (m_lastEntered[i] == nullptr || m_lastValues[i] != values[i]) {
+            m_lastEntered[i] = &enter(values[i]);
+            m_lastValues[i] = values[i];
         }
-        try {
-            std::optional<FieldText> entered = EnterByPaste(values[i], Precision, separators);
-            if (!entered)
-                return NoDensity(PackageStatus::Invalid, i);
-            shown[i] = std::move(*entered);
-        } catch (const EOverflow &) {
-            // The window reports the overflow as the value is pasted; a refused
-            // value further on still counts first, as it is a usage error.
+        const Entered &entered = *m_lastEntered[i];
+        switch (entered.entry) {
+        case Entry::Shown:
+            shown[i] = entered.shown;
+            break;
+        case Entry::Refused:
+            // A refused value counts before an overflow: it is a usage error.
+            return NoDensity(PackageStatus::Invalid, i);
+        case Entry::Overflow:
             overflow = true;
+            break;
         }
     }
     if (overflow)
         return NoDensity(PackageStatus::Overflow);
     try {
-        const CalculationOutcome outcome = Calculate(shape, shown, separators);
+        const CalculationOutcome outcome = Calculate(shape, shown, m_separators);
         switch (outcome.status) {
         case CalculationStatus::Density: {
-            FieldText text = ResultText(outcome, Precision, separators);
+            FieldText text = ResultText(outcome, Precision, m_separators);
             return {PackageStatus::Ok, std::move(text), outcome.density};
         }
         case CalculationStatus::NoRoomForYarn:

@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 namespace varlo::density
 {
@@ -32,11 +33,34 @@ struct PackageResult {
 // fields from top to bottom.
 std::span<const std::string_view> ValueNames(Shape shape);
 
-// Evaluates one package as the window does when each value is pasted into its
+// Evaluates packages as the window does when each value is pasted into its
 // empty field, the field is left and "=" is pressed. An empty value stays an
-// empty field. `values` holds ValueNames(shape).size() texts.
-PackageResult EvaluatePackage(Shape shape, std::span<const FieldTextView> values,
-                              const Separators &separators);
+// empty field. What a value becomes in its field is remembered for the next
+// packages: a lot repeats its values, and the rewriting is the costly part.
+class PackageEvaluator
+{
+public:
+    explicit PackageEvaluator(const Separators &separators);
+
+    // `values` holds ValueNames(shape).size() texts.
+    PackageResult evaluate(Shape shape, std::span<const FieldTextView> values);
+
+private:
+    enum class Entry { Shown, Refused, Overflow };
+    struct Entered {
+        Entry entry;
+        FieldText shown;
+    };
+
+    const Entered &enter(FieldTextView value);
+
+    Separators m_separators;
+    std::unordered_map<FieldText, Entered> m_entered;
+    // The last value at each position, which a lot often repeats (one tube,
+    // one traverse), and where it is remembered.
+    std::array<FieldText, 6> m_lastValues;
+    std::array<const Entered *, 6> m_lastEntered{};
+};
 
 // The number a shown text stands for, as the field reads it.
 double ShownValue(FieldTextView shown, const Separators &separators);

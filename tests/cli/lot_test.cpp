@@ -157,6 +157,10 @@ TEST(DensityLot, ReadsWhatSpreadsheetsWrite)
          "Yarn_Weight,TRAVERSE,tube_diameter,package_diameter\n1250,150,60,180\n",
          "Yarn_Weight,TRAVERSE,tube_diameter,package_diameter,density,status\n1250,150,60,180,368."
          "4,ok\n"},
+        {"the bytes of a byte-order mark opening a header after blank lines stay in its cell",
+         "\n\xEF\xBB\xBFnote,package_diameter,tube_diameter,traverse,yarn_weight\n",
+         "\"\xEF\xBB\xBFnote\",package_diameter,tube_diameter,traverse,yarn_weight,density,"
+         "status\n"},
         {"a header only", CylindricalHeader,
          "package_diameter,tube_diameter,traverse,yarn_weight,density,status\n"},
         {"a comma inside quotes does not decide the delimiter",
