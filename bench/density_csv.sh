@@ -41,12 +41,13 @@ measure() {
     size=$(stat -c %s "$file")
     # Exit status 1: the odd rows are not ok.
     /usr/bin/time -v "$command" --decimal-separator . "$file" > "$work/out.csv" 2> "$work/time.txt" || true
-    local elapsed rss
+    local elapsed cpu rss
     elapsed=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
+    cpu=$(awk -F': ' '/User time|System time/ { sum += $2 } END { print sum }' "$work/time.txt")
     rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-    printf '%9d rows  %5d MiB in  %s elapsed  %6.1f MiB max RSS  %d rows out\n' "$rows" \
-        $((size / 1048576)) "$elapsed" "$(awk -v kb="$rss" 'BEGIN { print kb / 1024 }')" \
-        $(($(wc -l < "$work/out.csv") - 1))
+    printf '%9d rows  %4d MiB in  %s elapsed  %6.2f s CPU  %5.1f MiB max RSS  %d rows out\n' \
+        "$rows" $((size / 1048576)) "$elapsed" "$cpu" \
+        "$(awk -v kb="$rss" 'BEGIN { print kb / 1024 }')" $(($(wc -l < "$work/out.csv") - 1))
     rm -f "$file" "$work/out.csv"
 }
 

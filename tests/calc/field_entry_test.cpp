@@ -1,6 +1,8 @@
 #include "calc/errors.h"
 #include "calc/field_entry.h"
 
+#include "tests/calc/both_locales.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,29 +14,7 @@ namespace varlo
 namespace
 {
 
-constexpr Separators PointDecimal{u'.', u','};
-constexpr Separators CommaDecimal{u',', u'.'};
-
-std::string Narrow(FieldTextView text)
-{
-    std::string result;
-    for (char16_t c : text)
-        result += c < 0x80 ? static_cast<char>(c) : '?';
-    return result;
-}
-
-// The same text for the other locale: "." and "," trade places.
-FieldText SwapPointAndComma(FieldText text)
-{
-    for (char16_t &c : text)
-        c = c == u'.' ? u',' : c == u',' ? u'.' : c;
-    return text;
-}
-
-char16_t SwapPointAndComma(char16_t c)
-{
-    return SwapPointAndComma(FieldText(1, c))[0];
-}
+using namespace varlo::both_locales;
 
 struct TypingCase {
     FieldText text;

@@ -1,6 +1,8 @@
 #include "calc/errors.h"
 #include "calc/package_calculation.h"
 
+#include "tests/calc/both_locales.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,16 +13,7 @@ namespace varlo
 namespace
 {
 
-constexpr Separators PointDecimal{u'.', u','};
-constexpr Separators CommaDecimal{u',', u'.'};
-
-// The same text for the other locale: "." and "," trade places.
-FieldText SwapPointAndComma(FieldText text)
-{
-    for (char16_t &c : text)
-        c = c == u'.' ? u',' : c == u',' ? u'.' : c;
-    return text;
-}
+using namespace varlo::both_locales;
 
 // Texts in the fields' tab order, written with a point as decimal separator.
 struct WindowCase {
