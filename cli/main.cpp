@@ -227,8 +227,7 @@ int CalculateLot(const QString &path, const LotOptions &lotOptions, bool summary
         Complain(name + ": " + std::strerror(errno));
         return ExitUsage;
     }
-    struct stat status {
-    };
+    struct stat status = {};
     std::optional<ProgressLine> progress;
     if (isatty(STDERR_FILENO) && !standardInput && fstat(fileno(input), &status) == 0 &&
         S_ISREG(status.st_mode)) {
