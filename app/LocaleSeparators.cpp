@@ -1,5 +1,7 @@
 #include "app/LocaleSeparators.h"
 
+#include "ui/FieldSeparators.h"
+
 #include <QLocale>
 #include <QString>
 

@@ -1,7 +1,10 @@
 #include "calc/field_entry.h"
 
+#include "calc/errors.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace varlo
 {
@@ -122,6 +125,20 @@ std::optional<PastedField> PasteIntoField(FieldTextView current, int start, int 
 FieldText RewriteOnFocusLoss(FieldTextView text, int precision, const Separators &separators)
 {
     return WriteNumberValue(ReadNumberValue(text, separators), precision, separators);
+}
+
+std::optional<FieldText> EnterByPaste(FieldTextView text, int precision,
+                                      const Separators &separators)
+{
+    std::optional<PastedField> pasted = PasteIntoField(u"", 0, 0, text, precision, separators);
+    if (!pasted)
+        return std::nullopt;
+    try {
+        return RewriteOnFocusLoss(pasted->text, precision, separators);
+    } catch (const EOverflow &) {
+        // The field keeps a text it cannot rewrite.
+        return std::move(pasted->text);
+    }
 }
 
 } // namespace varlo

@@ -60,4 +60,10 @@ std::optional<PastedField> PasteIntoField(FieldTextView current, int start, int 
 // beyond the double range; the field then keeps its text.
 FieldText RewriteOnFocusLoss(FieldTextView text, int precision, const Separators &separators);
 
+// The text a field shows when `text` is pasted into it while empty and the
+// field is then left; empty when the field refuses the paste. Throws EOverflow
+// where the paste does.
+std::optional<FieldText> EnterByPaste(FieldTextView text, int precision,
+                                      const Separators &separators);
+
 } // namespace varlo

@@ -15,8 +15,6 @@ namespace varlo
 namespace
 {
 
-constinit Separators currentSeparators;
-
 bool IsDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -322,16 +320,6 @@ Separators Separators::fromLocaleSymbols(FieldTextView decimalSymbol, FieldTextV
     if (separators.thousands == separators.decimal)
         separators.thousands = separators.decimal == u'.' ? u',' : u'.';
     return separators;
-}
-
-Separators CurrentSeparators()
-{
-    return currentSeparators;
-}
-
-void SetCurrentSeparators(const Separators &separators)
-{
-    currentSeparators = separators;
 }
 
 std::optional<Extended> ReadDecimalText(FieldTextView text, char16_t decimalSeparator)

@@ -28,11 +28,6 @@ struct Separators {
     friend bool operator==(const Separators &, const Separators &) = default;
 };
 
-// The process-wide separators every field conversion uses. The application sets
-// them from the user's locale at start-up and whenever the locale changes.
-Separators CurrentSeparators();
-void SetCurrentSeparators(const Separators &separators);
-
 // Reads a decimal number (optional sign, digits, decimal separator, exponent,
 // spaces around it). Every floating-point condition stays silent; the result is
 // empty when the text is not a number or its value overflows the extended range.

@@ -2,7 +2,7 @@
 
 #include "ui_Cilindric.h"
 
-#include "calc/density.h"
+#include "ui/CalculationFields.h"
 #include "ui/ErrorReport.h"
 #include "ui/Fonts.h"
 
@@ -36,21 +36,13 @@ void TCilindricForm::calcButtonClick()
     // An overflow stops the calculation where it arises and leaves the result
     // field as it was.
     CallReportingErrors([this] {
-        const double packageDiameter = m_ui->packEdit->numberValue();
-        const double tubeDiameter = m_ui->dyeEdit->numberValue();
-        const double traverse = m_ui->travEdit->numberValue();
-        const float netVolume = CilindricVolume(packageDiameter, tubeDiameter, traverse);
-        // Without room for yarn the weight is not even read, so an unreadable
-        // weight cannot raise an error then.
-        if (!(netVolume > 0.0f)) {
-            m_ui->densEdit->Clear();
-            return;
-        }
-        const double yarnWeight = m_ui->yarnEdit->numberValue();
-        if (const std::optional<double> density = WindingDensity(yarnWeight, netVolume))
-            m_ui->densEdit->setNumberValue(*density);
-        else
-            m_ui->densEdit->Clear();
+        const FieldText packageDiameter = FieldTextOf(*m_ui->packEdit);
+        const FieldText tubeDiameter = FieldTextOf(*m_ui->dyeEdit);
+        const FieldText traverse = FieldTextOf(*m_ui->travEdit);
+        const FieldText yarnWeight = FieldTextOf(*m_ui->yarnEdit);
+        ShowOutcome(*m_ui->densEdit,
+                    CalculateCylindrical({packageDiameter, tubeDiameter, traverse, yarnWeight},
+                                         CurrentSeparators()));
     });
 }
 

@@ -2,7 +2,7 @@
 
 #include "ui_Conic.h"
 
-#include "calc/density.h"
+#include "ui/CalculationFields.h"
 #include "ui/ErrorReport.h"
 #include "ui/Fonts.h"
 
@@ -38,25 +38,16 @@ void TConicForm::calcButtonClick()
     // An overflow stops the calculation where it arises and leaves the result
     // field as it was.
     CallReportingErrors([this] {
-        // Read in the order the volume is formed: the tube first.
-        const double maxTubeDiameter = m_ui->maxdiamEdit->numberValue();
-        const double minTubeDiameter = m_ui->mindiamEdit->numberValue();
-        const double traverse = m_ui->travEdit->numberValue();
-        const double maxPackageDiameter = m_ui->maxpackEdit->numberValue();
-        const double minPackageDiameter = m_ui->minpackEdit->numberValue();
-        const float netVolume = ConicVolume(maxPackageDiameter, minPackageDiameter, traverse,
-                                            maxTubeDiameter, minTubeDiameter);
-        // Without room for yarn the weight is not even read, so an unreadable
-        // weight cannot raise an error then.
-        if (!(netVolume > 0.0f)) {
-            m_ui->densEdit->Clear();
-            return;
-        }
-        const double yarnWeight = m_ui->yarnEdit->numberValue();
-        if (const std::optional<double> density = WindingDensity(yarnWeight, netVolume))
-            m_ui->densEdit->setNumberValue(*density);
-        else
-            m_ui->densEdit->Clear();
+        const FieldText maxPackageDiameter = FieldTextOf(*m_ui->maxpackEdit);
+        const FieldText minPackageDiameter = FieldTextOf(*m_ui->minpackEdit);
+        const FieldText traverse = FieldTextOf(*m_ui->travEdit);
+        const FieldText maxTubeDiameter = FieldTextOf(*m_ui->maxdiamEdit);
+        const FieldText minTubeDiameter = FieldTextOf(*m_ui->mindiamEdit);
+        const FieldText yarnWeight = FieldTextOf(*m_ui->yarnEdit);
+        ShowOutcome(*m_ui->densEdit,
+                    CalculateConical({maxPackageDiameter, minPackageDiameter, traverse,
+                                      maxTubeDiameter, minTubeDiameter, yarnWeight},
+                                     CurrentSeparators()));
     });
 }
 

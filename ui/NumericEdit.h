@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FieldSeparators.h"
+
 #include <QClipboard>
 #include <QLineEdit>
 #include <QString>

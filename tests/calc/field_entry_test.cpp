@@ -1,6 +1,8 @@
 #include "calc/errors.h"
 #include "calc/field_entry.h"
 
+#include "tests/calc/both_locales.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,29 +14,7 @@ namespace varlo
 namespace
 {
 
-constexpr Separators PointDecimal{u'.', u','};
-constexpr Separators CommaDecimal{u',', u'.'};
-
-std::string Narrow(FieldTextView text)
-{
-    std::string result;
-    for (char16_t c : text)
-        result += c < 0x80 ? static_cast<char>(c) : '?';
-    return result;
-}
-
-// The same text for the other locale: "." and "," trade places.
-FieldText SwapPointAndComma(FieldText text)
-{
-    for (char16_t &c : text)
-        c = c == u'.' ? u',' : c == u',' ? u'.' : c;
-    return text;
-}
-
-char16_t SwapPointAndComma(char16_t c)
-{
-    return SwapPointAndComma(FieldText(1, c))[0];
-}
+using namespace varlo::both_locales;
 
 struct TypingCase {
     FieldText text;
@@ -192,6 +172,34 @@ TEST(FieldEntry, PasteBeyondTheDoubleRangeOverflows)
     EXPECT_THROW(PasteIntoField(u"", 0, 0, huge, 1, PointDecimal), EOverflow);
     EXPECT_THROW(PasteIntoField(FieldText(300, u'9'), 300, 0, FieldText(9, u'9'), 1, PointDecimal),
                  EOverflow);
+}
+
+TEST(FieldEntry, EnteringByPasteIsWhatTheFieldShowsWhenLeft)
+{
+    struct Case {
+        FieldText text;
+        std::optional<FieldText> shown; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {u"1250", u"1250.0"},   {u"1,234.5", u"1234.5"},  {u"-5", u"-5.0"},
+        {u"3.14159", u"3.1"},   {u"5-", u"0.0"},          {u"0.05", u"0.1"},
+        {u"12a", std::nullopt}, {u"1.2.3", std::nullopt}, {u"", std::nullopt},
+        {u" 12", std::nullopt}, {u"1E5", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        for (const bool swapped : {false, true}) {
+            const auto swap = [swapped](const FieldText &text) {
+                return swapped ? SwapPointAndComma(text) : text;
+            };
+            std::optional<FieldText> expected = c.shown;
+            if (expected)
+                expected = swap(*expected);
+            EXPECT_EQ(EnterByPaste(swap(c.text), 1, swapped ? CommaDecimal : PointDecimal),
+                      expected)
+                << Narrow(swap(c.text));
+        }
+    }
+    EXPECT_THROW(EnterByPaste(FieldText(309, u'9'), 1, PointDecimal), EOverflow);
 }
 
 } // namespace

@@ -578,16 +578,6 @@ TEST(Separators, FollowTheLocaleWhereTheyCan)
     }
 }
 
-TEST(Separators, CurrentOnesAreProcessWide)
-{
-    const Separators before = CurrentSeparators();
-    EXPECT_EQ(before, PointDecimal);
-    SetCurrentSeparators(CommaDecimal);
-    EXPECT_EQ(CurrentSeparators(), CommaDecimal);
-    SetCurrentSeparators(before);
-    EXPECT_EQ(CurrentSeparators(), PointDecimal);
-}
-
 TEST(Separators, ShownTextsAreReadWithTheNewOnes)
 {
     const std::u16string shown = WriteNumberValue(12.5, 1, PointDecimal);

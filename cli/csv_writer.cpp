@@ -1,0 +1,51 @@
+#include "cli/csv_writer.h"
+
+namespace varlo::density
+{
+
+namespace
+{
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+void CsvWriter::cell(std::string &out, std::string_view text)
+{
+    // A text that opens the output with the bytes of a byte-order mark would
+    // lose them to the next reader.
+    const bool opensWithMark = m_header && m_firstCell && text.starts_with("\xEF\xBB\xBF");
+    if (!m_firstCell)
+        out += m_delimiter;
+    m_firstCell = false;
+    // In the header both delimiters a reader might guess from it count, so
+    // that the header keeps telling its delimiter.
+    const std::string_view special =
+        m_header ? std::string_view{"\"\r\n\0,;", 6} : std::string_view{"\"\r\n\0", 4};
+    const bool quote = opensWithMark || text.find_first_of(special) != text.npos ||
+                       text.find(m_delimiter) != text.npos ||
+                       (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back())));
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void CsvWriter::endRecord(std::string &out)
+{
+    out += m_crlf ? "\r\n" : "\n";
+    m_firstCell = true;
+    m_header = false;
+}
+
+} // namespace varlo::density

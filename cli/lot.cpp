@@ -1,0 +1,403 @@
+#include "cli/lot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace varlo::density
+{
+
+namespace
+{
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+// How much output is gathered before it is handed on.
+constexpr std::size_t OutputChunk = 64 * 1024;
+// A status quotes at most this many characters of a refused text.
+constexpr std::size_t QuotedCharacters = 40;
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when
+// there is none (a stray byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// A cell's text fit to quote in a status: well-formed UTF-8 without control
+// characters, and short.
+std::string Printable(std::string_view text)
+{
+    std::string result;
+    std::size_t characters = 0;
+    while (!text.empty()) {
+        if (characters == QuotedCharacters) {
+            result += "\xE2\x80\xA6"; // an ellipsis
+            break;
+        }
+        const std::size_t length = Utf8SequenceLength(text);
+        const auto first = static_cast<unsigned char>(text.front());
+        if (length == 0 || first < 0x20 || first == 0x7F)
+            result += ReplacementCharacter;
+        else
+            result += text.substr(0, length);
+        text.remove_prefix(std::max<std::size_t>(length, 1));
+        ++characters;
+    }
+    return result;
+}
+
+std::string Narrow(FieldTextView text)
+{
+    // Shown numbers are digits, separators and a minus sign only.
+    return std::string(text.begin(), text.end());
+}
+
+// A cell's bytes as field text, one unit a byte. Only ASCII bytes can pass the
+// field's paste rule, and in UTF-8 they never stand for anything but
+// themselves, so nothing the field accepts is decoded differently.
+void WidenInto(FieldText &out, std::string_view bytes)
+{
+    out.assign(bytes.begin(), bytes.end());
+    for (char16_t &c : out)
+        c = static_cast<unsigned char>(c);
+}
+
+constexpr std::string_view ShapeColumn = "shape";
+
+std::optional<Shape> ShapeNamed(std::string_view text)
+{
+    if (EqualIgnoringAsciiCase(text, "cylindrical"))
+        return Shape::Cylindrical;
+    if (EqualIgnoringAsciiCase(text, "conical"))
+        return Shape::Conical;
+    return std::nullopt;
+}
+
+std::string_view ShapeName(Shape shape)
+{
+    return shape == Shape::Cylindrical ? "cylindrical" : "conical";
+}
+
+std::string Quoted(std::string_view name)
+{
+    return "'" + std::string(name) + "'";
+}
+
+} // namespace
+
+void LotSummary::add(RowStatus status, double density, std::uint64_t row)
+{
+    ++rows;
+    switch (status) {
+    case RowStatus::Ok:
+        ++ok;
+        break;
+    case RowStatus::NoResult:
+        ++noResult;
+        return;
+    case RowStatus::Invalid:
+        ++invalid;
+        return;
+    case RowStatus::Overflow:
+        ++overflow;
+        return;
+    case RowStatus::OutOfRange:
+        ++outOfRange;
+        break;
+    }
+    ++densities;
+    const double delta = density - mean;
+    mean += delta / static_cast<double>(densities);
+    squaredDeviations += delta * (density - mean);
+    if (densities == 1 || density < minimum) {
+        minimum = density;
+        minimumRow = row;
+    }
+    if (densities == 1 || density > maximum) {
+        maximum = density;
+        maximumRow = row;
+    }
+}
+
+double LotSummary::standardDeviation() const
+{
+    if (densities < 2)
+        return 0.0;
+    return std::sqrt(squaredDeviations / static_cast<double>(densities - 1));
+}
+
+std::string FormatSummary(const LotSummary &summary, const Separators &separators, bool withRange)
+{
+    const auto number = [&separators](double value) {
+        return Narrow(WriteNumberValue(value, 1, separators));
+    };
+    const auto count = [](std::uint64_t value) { return std::to_string(value); };
+    std::string text = "rows read: " + count(summary.rows) + "\nok: " + count(summary.ok) +
+                       "\nno result: " + count(summary.noResult) +
+                       "\ninvalid: " + count(summary.invalid) +
+                       "\noverflow: " + count(summary.overflow) + "\n";
+    if (withRange)
+        text += "out of range: " + count(summary.outOfRange) + "\n";
+    if (summary.densities == 0)
+        return text + "no densities\n";
+    const double deviation = summary.standardDeviation();
+    text += "mean: " + number(summary.mean) + " g/dm3\n";
+    text += "standard deviation: " + number(deviation) + " g/dm3\n";
+    if (summary.mean != 0.0)
+        text += "coefficient of variation: " + number(100.0 * deviation / summary.mean) + " %\n";
+    text +=
+        "minimum: " + number(summary.minimum) + " g/dm3 (row " + count(summary.minimumRow) + ")\n";
+    text +=
+        "maximum: " + number(summary.maximum) + " g/dm3 (row " + count(summary.maximumRow) + ")\n";
+    return text;
+}
+
+LotColumns::LotColumns(const std::vector<std::string_view> &header) : m_width(header.size())
+{
+    m_names.reserve(header.size());
+    for (const std::string_view cell : header)
+        m_names.emplace_back(cell);
+    const auto find = [&header](std::string_view name) -> std::optional<std::size_t> {
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            if (!EqualIgnoringAsciiCase(Trimmed(header[i]), name))
+                continue;
+            if (found)
+                throw LotHeaderError("column " + Quoted(name) + " appears more than once");
+            found = i;
+        }
+        return found;
+    };
+    // Fills `columns` for `shape`; the names it lacks otherwise.
+    const auto locate = [&find](Shape shape, std::span<std::size_t> columns) {
+        std::vector<std::string_view> missing;
+        const std::span<const std::string_view> names = ValueNames(shape);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (const std::optional<std::size_t> column = find(names[i]))
+                columns[i] = *column;
+            else
+                missing.push_back(names[i]);
+        }
+        return missing;
+    };
+    m_shape = find(ShapeColumn);
+    const std::vector<std::string_view> missingCylindrical =
+        locate(Shape::Cylindrical, m_cylindrical);
+    const std::vector<std::string_view> missingConical = locate(Shape::Conical, m_conical);
+    m_hasCylindrical = missingCylindrical.empty();
+    m_hasConical = missingConical.empty();
+    if (!m_hasCylindrical && !m_hasConical) {
+        // Name what the closer shape lacks; a header of neither is taken as
+        // cylindrical, the simpler file.
+        const bool conical = missingConical.size() < missingCylindrical.size();
+        const std::vector<std::string_view> &missing =
+            conical ? missingConical : missingCylindrical;
+        std::string names;
+        for (const std::string_view name : missing)
+            names += (names.empty() ? "" : ", ") + Quoted(name);
+        throw LotHeaderError(
+            std::string(missing.size() == 1 ? "missing column " : "missing columns ") + names +
+            " for a " + std::string(ShapeName(conical ? Shape::Conical : Shape::Cylindrical)) +
+            " package");
+    }
+    if (!m_shape) {
+        if (m_hasCylindrical && m_hasConical) {
+            throw LotHeaderError("columns of both shapes and no 'shape' column to choose "
+                                 "between them");
+        }
+        m_onlyShape = m_hasCylindrical ? Shape::Cylindrical : Shape::Conical;
+    }
+}
+
+std::optional<Shape> LotColumns::shapeOf(const std::vector<std::string_view> &row) const
+{
+    if (!m_shape)
+        return m_onlyShape;
+    const std::string_view cell = *m_shape < row.size() ? Trimmed(row[*m_shape]) : "";
+    const std::optional<Shape> shape = ShapeNamed(cell);
+    if (!shape || (*shape == Shape::Cylindrical ? !m_hasCylindrical : !m_hasConical))
+        return std::nullopt;
+    return shape;
+}
+
+std::span<const std::size_t> LotColumns::columnsOf(Shape shape) const
+{
+    if (shape == Shape::Cylindrical)
+        return m_cylindrical;
+    return m_conical;
+}
+
+std::string StatusText(RowStatus status, std::string_view column, std::string_view text)
+{
+    switch (status) {
+    case RowStatus::Ok:
+        return "ok";
+    case RowStatus::NoResult:
+        return "no result";
+    case RowStatus::Overflow:
+        return "overflow";
+    case RowStatus::OutOfRange:
+        return "out of range";
+    case RowStatus::Invalid:
+        break;
+    }
+    return "invalid: " + Printable(Trimmed(column)) + " '" + Printable(text) + "'";
+}
+
+DensityLot::DensityLot(LotOptions options, Output output)
+    : m_options(options), m_output(std::move(output)),
+      m_reader([this](const std::vector<std::string_view> &cells) { record(cells); },
+               options.delimiter),
+      m_evaluator(options.separators)
+{
+}
+
+void DensityLot::feed(std::string_view bytes)
+{
+    m_reader.feed(bytes);
+    flush(false);
+}
+
+void DensityLot::finish()
+{
+    m_reader.finish();
+    flush(true);
+}
+
+void DensityLot::flush(bool always)
+{
+    if (m_buffer.empty() || (!always && m_buffer.size() < OutputChunk))
+        return;
+    m_output(m_buffer);
+    m_buffer.clear();
+}
+
+void DensityLot::record(const std::vector<std::string_view> &cells)
+{
+    if (std::ranges::all_of(cells, [](std::string_view cell) { return cell.empty(); }))
+        return;
+    if (m_columns)
+        row(cells);
+    else
+        header(cells);
+}
+
+void DensityLot::header(const std::vector<std::string_view> &cells)
+{
+    m_columns.emplace(cells);
+    m_writer.emplace(m_reader.delimiter(), m_reader.crlf());
+    if (m_reader.byteOrderMark())
+        m_buffer += ByteOrderMark;
+    for (const std::string_view cell : cells)
+        m_writer->cell(m_buffer, cell);
+    m_writer->cell(m_buffer, "density");
+    m_writer->cell(m_buffer, "status");
+    m_writer->endRecord(m_buffer);
+}
+
+void DensityLot::row(const std::vector<std::string_view> &cells)
+{
+    const LotColumns &columns = *m_columns;
+    const std::uint64_t number = m_summary.rows + 1;
+    RowStatus status = RowStatus::Invalid;
+    std::string statusText;
+    FieldText density;
+    double densityValue = 0.0;
+    const auto cellAt = [&cells](std::size_t column) {
+        return column < cells.size() ? cells[column] : std::string_view{};
+    };
+
+    if (const std::optional<Shape> shape = columns.shapeOf(cells)) {
+        const std::span<const std::size_t> valueColumns = columns.columnsOf(*shape);
+        std::array<FieldTextView, 6> values;
+        for (std::size_t i = 0; i < valueColumns.size(); ++i) {
+            WidenInto(m_values[i], Trimmed(cellAt(valueColumns[i])));
+            values[i] = m_values[i];
+        }
+        PackageResult result =
+            m_evaluator.evaluate(*shape, std::span(values.data(), valueColumns.size()));
+        switch (result.status) {
+        case PackageStatus::Ok:
+            status = m_options.range && !m_options.range->holds(
+                                            ShownValue(result.density, m_options.separators))
+                         ? RowStatus::OutOfRange
+                         : RowStatus::Ok;
+            density = std::move(result.density);
+            densityValue = result.densityValue;
+            break;
+        case PackageStatus::NoRoomForYarn:
+        case PackageStatus::NoYarnWeight:
+            status = RowStatus::NoResult;
+            break;
+        case PackageStatus::Overflow:
+            status = RowStatus::Overflow;
+            break;
+        case PackageStatus::Invalid: {
+            const std::size_t column = valueColumns[result.invalidValue];
+            statusText = StatusText(status, columns.name(column), Trimmed(cellAt(column)));
+            break;
+        }
+        }
+    } else {
+        const std::size_t column = *columns.shapeColumn();
+        statusText = StatusText(status, columns.name(column), Trimmed(cellAt(column)));
+    }
+    if (statusText.empty())
+        statusText = StatusText(status);
+    m_summary.add(status, densityValue, number);
+
+    const std::size_t width = columns.width();
+    for (std::size_t i = 0; i < width; ++i)
+        m_writer->cell(m_buffer, cellAt(i));
+    m_writer->cell(m_buffer, Narrow(density));
+    m_writer->cell(m_buffer, statusText);
+    for (std::size_t i = width; i < cells.size(); ++i)
+        m_writer->cell(m_buffer, cells[i]);
+    m_writer->endRecord(m_buffer);
+    flush(false);
+}
+
+} // namespace varlo::density

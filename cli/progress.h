@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+namespace varlo::density
+{
+
+// One line on a terminal that tells how far a long read has come: the share of
+// the file's bytes read and the rows per second, redrawn at most ten times a
+// second and erased at the end.
+class ProgressLine
+{
+public:
+    ProgressLine(std::FILE *terminal, std::uint64_t totalBytes);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine &) = delete;
+    ProgressLine &operator=(const ProgressLine &) = delete;
+
+    void update(std::uint64_t bytesRead, std::uint64_t rows);
+    // Erases the line, so that what follows starts on a clean one.
+    void clear();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    std::FILE *m_terminal;
+    std::uint64_t m_totalBytes;
+    Clock::time_point m_start;
+    Clock::time_point m_lastDrawn;
+    bool m_shown = false;
+};
+
+} // namespace varlo::density

@@ -1,0 +1,347 @@
+#include "cli/csv_reader.h"
+#include "cli/lot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace varlo::density
+{
+namespace
+{
+
+using namespace std::string_view_literals;
+
+constexpr Separators PointDecimal{u'.', u','};
+constexpr Separators CommaDecimal{u',', u'.'};
+
+struct LotRun {
+    std::string output;
+    LotSummary summary;
+};
+
+// Runs a lot through in chunks of `chunk` bytes, as a file arrives.
+LotRun RunLot(std::string_view input, LotOptions options = {PointDecimal, {}, {}},
+              std::size_t chunk = 7)
+{
+    LotRun run;
+    DensityLot lot(options, [&run](std::string_view bytes) { run.output += bytes; });
+    for (std::size_t at = 0; at < input.size(); at += chunk)
+        lot.feed(input.substr(at, chunk));
+    lot.finish();
+    run.summary = lot.summary();
+    return run;
+}
+
+std::vector<std::vector<std::string>> Records(std::string_view csv,
+                                              std::optional<char> delimiter = std::nullopt)
+{
+    std::vector<std::vector<std::string>> records;
+    CsvReader reader(
+        [&records](const std::vector<std::string_view> &cells) {
+            records.emplace_back(cells.begin(), cells.end());
+        },
+        delimiter);
+    reader.feed(csv);
+    reader.finish();
+    return records;
+}
+
+const std::string CylindricalHeader = "package_diameter,tube_diameter,traverse,yarn_weight\n";
+const std::string ConicalHeader = "max_package_diameter,min_package_diameter,traverse,"
+                                  "max_tube_diameter,min_tube_diameter,yarn_weight\n";
+
+TEST(DensityLot, WorkedExamplesInBothSeparatorSettings)
+{
+    struct Case {
+        std::string header;
+        std::string point;   // a row with a point as decimal separator
+        std::string comma;   // the same row written in a comma-decimal locale
+        std::string density; // with a point
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {CylindricalHeader, "180,60,150,1250", "180;60;150;1250", "368.4", "ok"},
+        {CylindricalHeader, "152.9,60,155,1129.6", "152,9;60;155;1129,6", "469.1", "ok"},
+        {CylindricalHeader, "180,,150,1250", "180;;150;1250", "327.5", "ok"},
+        {CylindricalHeader, "180,60,150,\"1,250.0\"", "180;60;150;1.250,0", "368.4", "ok"},
+        {CylindricalHeader, "180,60,150,", "180;60;150;", "", "no result"},
+        {CylindricalHeader, "10000000000000,,10000000000000,1", "10000000000000;;10000000000000;1",
+         "", "overflow"},
+        {CylindricalHeader, "12a,60,150,1250", "12a;60;150;1250", "",
+         "invalid: package_diameter '12a'"},
+        {CylindricalHeader, "180,60,1.2.3,1250", "180;60;1,2,3;1250", "",
+         "invalid: traverse '1.2.3'"},
+        {CylindricalHeader, "180,60,150,-5", "180;60;150;-5", "", "no result"},
+        {ConicalHeader, "200,160,150,72,52,1500", "200;160;150;72;52;1500", "444.3", "ok"},
+        {ConicalHeader, "200.5,169.8,145,68,50,1553.1", "200,5;169,8;145;68;50;1553,1", "442.0",
+         "ok"},
+        {ConicalHeader, "200,160,150,,,1500", "200;160;150;;;1500", "391.4", "ok"},
+        {ConicalHeader, "100,100,150,110,10,1000", "100;100;150;110;10;1000", "1524.8", "ok"},
+        {ConicalHeader, "80,60,150,110,90,1000", "80;60;150;110;90;1000", "", "no result"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.point);
+        const LotRun point = RunLot(c.header + c.point + "\n");
+        EXPECT_EQ(Records(point.output).at(1), [&] {
+            auto cells = Records(c.header + c.point).at(1);
+            cells.resize(Records(c.header).at(0).size());
+            cells.push_back(c.density);
+            cells.push_back(c.status);
+            return cells;
+        }());
+
+        std::string header = c.header;
+        std::ranges::replace(header, ',', ';');
+        const LotRun comma = RunLot(header + c.comma + "\n", {CommaDecimal, {}, {}});
+        std::string density = c.density;
+        std::ranges::replace(density, '.', ',');
+        std::string status = c.status;
+        if (status.starts_with("invalid"))
+            std::ranges::replace(status, '.', ',');
+        const auto row = Records(comma.output).at(1);
+        EXPECT_EQ(row.at(row.size() - 2), density);
+        EXPECT_EQ(row.back(), status);
+    }
+}
+
+TEST(DensityLot, PassesEveryCellThroughAndKeepsTheRowOrder)
+{
+    const std::string input =
+        "lot,package_diameter,id,tube_diameter,traverse,yarn_weight,operator\n"
+        "L7,180,p1,60,150,1250,\"Smith, J.\"\n"
+        "L7,180,p2,200,150,1250,\"say \"\"hi\"\"\"\n"
+        "L7,180,p3,60,150\n"
+        "L7,180,p4,60,150,1250,Ann,surplus\n";
+    const auto records = Records(RunLot(input).output);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"lot", "package_diameter", "id",
+                                                    "tube_diameter", "traverse", "yarn_weight",
+                                                    "operator", "density", "status"}));
+    EXPECT_EQ(records[1], (std::vector<std::string>{"L7", "180", "p1", "60", "150", "1250",
+                                                    "Smith, J.", "368.4", "ok"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"L7", "180", "p2", "200", "150", "1250",
+                                                    "say \"hi\"", "", "no result"}));
+    // A short row is filled up; a long row keeps its surplus behind the status.
+    EXPECT_EQ(records[3],
+              (std::vector<std::string>{"L7", "180", "p3", "60", "150", "", "", "", "no result"}));
+    EXPECT_EQ(records[4], (std::vector<std::string>{"L7", "180", "p4", "60", "150", "1250", "Ann",
+                                                    "368.4", "ok", "surplus"}));
+}
+
+TEST(DensityLot, ReadsWhatSpreadsheetsWrite)
+{
+    struct Case {
+        const char *name;
+        std::string input;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"byte-order mark and CRLF, kept in the output",
+         "\xEF\xBB\xBFpackage_diameter,tube_diameter,traverse,yarn_weight\r\n180,60,150,1250\r\n",
+         "\xEF\xBB\xBFpackage_diameter,tube_diameter,traverse,yarn_weight,density,status\r\n"
+         "180,60,150,1250,368.4,ok\r\n"},
+        {"semicolons, blank lines, empty rows and spaces around cells",
+         "\n\npackage_diameter ; tube_diameter;traverse;yarn_weight\n\n 180 ;\" 60 "
+         "\";150;1250\n;;;\n",
+         "package_diameter;tube_diameter;traverse;yarn_weight;density;status\n"
+         "180;\" 60 \";150;1250;368.4;ok\n"},
+        {"a quoted cell across lines, and no line end at the end",
+         "note,package_diameter,tube_diameter,traverse,yarn_weight\n\"two\nlines\",180,60,150,1250",
+         "note,package_diameter,tube_diameter,traverse,yarn_weight,density,status\n"
+         "\"two\nlines\",180,60,150,1250,368.4,ok\n"},
+        {"header names in any case, columns in any order",
+         "Yarn_Weight,TRAVERSE,tube_diameter,package_diameter\n1250,150,60,180\n",
+         "Yarn_Weight,TRAVERSE,tube_diameter,package_diameter,density,status\n1250,150,60,180,368."
+         "4,ok\n"},
+        {"the bytes of a byte-order mark opening a header after blank lines stay in its cell",
+         "\n\xEF\xBB\xBFnote,package_diameter,tube_diameter,traverse,yarn_weight\n",
+         "\"\xEF\xBB\xBFnote\",package_diameter,tube_diameter,traverse,yarn_weight,density,"
+         "status\n"},
+        {"a header only", CylindricalHeader,
+         "package_diameter,tube_diameter,traverse,yarn_weight,density,status\n"},
+        {"a comma inside quotes does not decide the delimiter",
+         "\"a,b,c\";package_diameter;tube_diameter;traverse;yarn_weight\nx;180;60;150;1250\n",
+         "\"a,b,c\";package_diameter;tube_diameter;traverse;yarn_weight;density;status\n"
+         "x;180;60;150;1250;368.4;ok\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}})
+            EXPECT_EQ(RunLot(c.input, {PointDecimal, {}, {}}, chunk).output, c.output);
+    }
+}
+
+TEST(DensityLot, AGivenDelimiterWins)
+{
+    const std::string input =
+        "package_diameter|tube_diameter|traverse|yarn_weight\n180|60|150|1250\n";
+    EXPECT_EQ(RunLot(input, {PointDecimal, '|', {}}).output,
+              "package_diameter|tube_diameter|traverse|yarn_weight|density|status\n"
+              "180|60|150|1250|368.4|ok\n");
+}
+
+TEST(DensityLot, MixedShapesFollowTheShapeColumn)
+{
+    const std::string input =
+        "shape,package_diameter,tube_diameter,traverse,yarn_weight,max_package_diameter,"
+        "min_package_diameter,max_tube_diameter,min_tube_diameter\n"
+        "cylindrical,180,60,150,1250,,,,\n"
+        "Conical,,,150,1500,200,160,72,52\n"
+        "cone,180,60,150,1250,,,,\n"
+        ",180,60,150,1250,,,,\n";
+    const auto records = Records(RunLot(input).output);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[1].at(9), "368.4");
+    EXPECT_EQ(records[2].at(9), "444.3");
+    EXPECT_EQ(records[3].at(10), "invalid: shape 'cone'");
+    EXPECT_EQ(records[4].at(10), "invalid: shape ''");
+
+    // A shape whose columns the header lacks is refused row by row.
+    const auto cylindricalOnly =
+        Records(RunLot("shape," + CylindricalHeader + "conical,180,60,150,1250\n").output);
+    EXPECT_EQ(cylindricalOnly.at(1).back(), "invalid: shape 'conical'");
+}
+
+TEST(DensityLot, HeaderErrorsComeBeforeAnyOutput)
+{
+    struct Case {
+        std::string header;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"package_diameter,tube_diameter,yarn_weight,lot\n",
+         "missing column 'traverse' for a cylindrical package"},
+        {"max_package_diameter,min_package_diameter,traverse,max_tube_diameter,yarn_weight\n",
+         "missing column 'min_tube_diameter' for a conical package"},
+        {"lot,id\n", "missing columns 'package_diameter', 'tube_diameter', 'traverse', "
+                     "'yarn_weight' for a cylindrical package"},
+        {"package_diameter,tube_diameter,traverse,yarn_weight,Traverse\n",
+         "column 'traverse' appears more than once"},
+        {"package_diameter,tube_diameter,traverse,yarn_weight,max_package_diameter,"
+         "min_package_diameter,max_tube_diameter,min_tube_diameter\n",
+         "columns of both shapes and no 'shape' column to choose between them"},
+    };
+    for (const Case &c : cases) {
+        std::string output;
+        DensityLot lot({PointDecimal, {}, {}},
+                       [&output](std::string_view bytes) { output += bytes; });
+        try {
+            lot.feed(c.header + "180,60,150,1250\n");
+            lot.finish();
+            ADD_FAILURE() << c.header << " was taken";
+        } catch (const LotHeaderError &error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        EXPECT_EQ(output, "");
+    }
+}
+
+TEST(DensityLot, EmptyInputHasNoHeader)
+{
+    for (const std::string input : {"", "\xEF\xBB\xBF", "\n\r\n  \n"}) {
+        std::string output;
+        DensityLot lot({PointDecimal, {}, {}},
+                       [&output](std::string_view bytes) { output += bytes; });
+        lot.feed(input);
+        lot.finish();
+        EXPECT_FALSE(lot.hasHeader());
+        EXPECT_EQ(output, "");
+    }
+}
+
+TEST(DensityLot, HostileCellsAreInvalidAndNothingIsLost)
+{
+    const std::string megabyte(1 << 20, '7');
+    const std::string input = CylindricalHeader +
+                              std::string("18\0"
+                                          "0,60,150,1250\n"sv) +
+                              "\xFF\xFE,60,150,1250\n" + "180,60,150," + megabyte + "\n" + "\"" +
+                              megabyte + "\",60,150,1250\n" + "180,60,150," +
+                              std::string(309, '9') + "\n" + "180,60,150,1250\n";
+    const LotRun run = RunLot(input, {PointDecimal, {}, {}}, 65536);
+    const auto records = Records(run.output);
+    ASSERT_EQ(records.size(), 7u);
+    EXPECT_EQ(records[1][0], std::string("18\0"
+                                         "0"sv));
+    EXPECT_EQ(records[1].back(), "invalid: package_diameter '18\xEF\xBF\xBD"
+                                 "0'");
+    EXPECT_EQ(records[2][0], "\xFF\xFE");
+    EXPECT_EQ(records[2].back(), "invalid: package_diameter '\xEF\xBF\xBD\xEF\xBF\xBD'");
+    // A million digits lie beyond even the extended range, so the field reads
+    // them as 0; 309 digits lie beyond the double range only, and overflow.
+    EXPECT_EQ(records[3][3], megabyte);
+    EXPECT_EQ(records[3].back(), "no result");
+    EXPECT_EQ(records[4][0], megabyte);
+    EXPECT_EQ(records[4].back(), "no result");
+    EXPECT_EQ(records[5].back(), "overflow");
+    EXPECT_EQ(records[6].back(), "ok");
+    EXPECT_EQ(run.summary.rows, 6u);
+    EXPECT_EQ(run.summary.invalid, 2u);
+    EXPECT_EQ(run.summary.noResult, 2u);
+    EXPECT_EQ(run.summary.overflow, 1u);
+}
+
+TEST(DensityLot, QuotingRoundTrips)
+{
+    const std::vector<std::string> awkward = {
+        "a,b", "a;b", "say \"x\"", "two\r\nlines",         " padded ",
+        "\"",  "",    "plain",     std::string("nul\0", 4)};
+    for (const char delimiter : {',', ';'}) {
+        std::string header = "note" + std::string(1, delimiter) + "package_diameter" + delimiter +
+                             "tube_diameter" + delimiter + "traverse" + delimiter + "yarn_weight\n";
+        std::string input = header;
+        for (const std::string &cell : awkward) {
+            CsvWriter writer(delimiter, false);
+            writer.cell(input, cell);
+            input += std::string(1, delimiter) + "180" + delimiter + "60" + delimiter + "150" +
+                     delimiter + "1250\n";
+        }
+        const auto records =
+            Records(RunLot(input, {PointDecimal, delimiter, {}}).output, delimiter);
+        ASSERT_EQ(records.size(), awkward.size() + 1);
+        for (std::size_t i = 0; i < awkward.size(); ++i)
+            EXPECT_EQ(records[i + 1][0], awkward[i]) << i;
+    }
+}
+
+TEST(DensityLot, RangeMarksShownDensitiesOutside)
+{
+    // 368.4 is shown for a density of 368.414...: in a range that ends at 368.4.
+    const std::string input = CylindricalHeader + "180,60,150,1250\n180,60,150,1500\n"
+                                                  "180,60,150,1000\n180,180,150,1\n";
+    const LotRun run = RunLot(input, {PointDecimal, {}, DensityRange{300.0, 368.4}});
+    const auto records = Records(run.output);
+    EXPECT_EQ(records[1].back(), "ok");
+    EXPECT_EQ(records[2].at(4), "442.1");
+    EXPECT_EQ(records[2].back(), "out of range");
+    EXPECT_EQ(records[3].back(), "out of range");
+    EXPECT_EQ(records[4].back(), "no result");
+    EXPECT_EQ(run.summary.outOfRange, 2u);
+    EXPECT_FALSE(run.summary.allOk());
+}
+
+TEST(LotSummary, CountsAndStatisticsOverTheDensities)
+{
+    LotSummary summary;
+    summary.add(RowStatus::Ok, 400.0, 1);
+    summary.add(RowStatus::NoResult, 0.0, 2);
+    summary.add(RowStatus::OutOfRange, 500.0, 3);
+    summary.add(RowStatus::Invalid, 0.0, 4);
+    summary.add(RowStatus::Ok, 300.0, 5);
+    summary.add(RowStatus::Overflow, 0.0, 6);
+    EXPECT_EQ(FormatSummary(summary, CommaDecimal, true),
+              "rows read: 6\nok: 2\nno result: 1\ninvalid: 1\noverflow: 1\nout of range: 1\n"
+              "mean: 400,0 g/dm3\nstandard deviation: 100,0 g/dm3\n"
+              "coefficient of variation: 25,0 %\n"
+              "minimum: 300,0 g/dm3 (row 5)\nmaximum: 500,0 g/dm3 (row 3)\n");
+    EXPECT_EQ(FormatSummary(LotSummary{}, PointDecimal, false),
+              "rows read: 0\nok: 0\nno result: 0\ninvalid: 0\noverflow: 0\nno densities\n");
+    EXPECT_TRUE(LotSummary{}.allOk());
+}
+
+} // namespace
+} // namespace varlo::density
