@@ -217,7 +217,7 @@ void ApplicationTest::namesTheProgram()
 {
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Varlo Calculator"));
     QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Varlo Calculator"));
-    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("varlo-calculator"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.VarloCalculator"));
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(32, 32)));
     QVERIFY(sizes.contains(QSize(48, 48)));

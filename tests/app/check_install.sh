@@ -16,7 +16,9 @@ fail() {
     exit 1
 }
 
-test -x "$prefix/bin/varlo-calculator" || fail "program not installed"
+for program in varlo-calculator varlo-density; do
+    test -x "$prefix/bin/$program" || fail "program not installed: $program"
+done
 
 entry=$prefix/share/applications/$app_id.desktop
 desktop-file-validate "$entry"
@@ -29,7 +31,7 @@ done
 # show the program without a way to start it.
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 for line in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
-            '<binary>varlo-calculator</binary>' '<project_license>MIT</project_license>'; do
+            '<binary>varlo-calculator</binary>' '<binary>varlo-density</binary>' '<project_license>MIT</project_license>'; do
     grep -qF "$line" "$metainfo" 2>/dev/null || fail "missing in $metainfo: $line"
 done
 
@@ -41,8 +43,10 @@ done
 svg=$prefix/share/icons/hicolor/scalable/apps/varlo-calculator.svg
 file -b "$svg" | grep -q "SVG" || fail "missing or wrong scalable icon: $svg"
 
-page=$prefix/share/man/man1/varlo-calculator.1
-grep -q '^\.SH NAME' "$page" 2>/dev/null || fail "missing manual page: $page"
+for program in varlo-calculator varlo-density; do
+    page=$prefix/share/man/man1/$program.1
+    grep -q '^\.SH NAME' "$page" 2>/dev/null || fail "missing manual page: $page"
+done
 
 licence=$prefix/share/doc/varlo-calculator/LICENSE
 grep -q '^MIT License' "$licence" 2>/dev/null || fail "missing licence: $licence"
