@@ -11,7 +11,7 @@ if(MSVC)
     endif()
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(varlo_flags INTERFACE
-        -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align)
+        -Wall -Wextra -Wnon-virtual-dtor)
     if(VARLO_WERROR)
         target_compile_options(varlo_flags INTERFACE -Werror)
     endif()

@@ -3,6 +3,7 @@
 #include "calc/errors.h"
 #include "calc/field_values.h"
 #include "calc/powers_of_ten.h"
+#include "tests/calc/x87.h"
 
 #include <gtest/gtest.h>
 
@@ -239,18 +240,13 @@ TEST(ParseFieldNumber, KeepsTheExtendedValue)
 // x87 reader rounds correctly, so it makes an independent check.
 TEST(PowersOfTen, AreTheNearestExtendedValues)
 {
-    if constexpr (std::numeric_limits<long double>::digits == 64) {
+    if constexpr (x87::Available) {
         const auto check = [](const Extended *table, int count, int step) {
             for (int k = 0; k < count; ++k) {
                 const std::string text = "1e" + std::to_string(k * step);
-                const long double nearest = std::strtold(text.c_str(), nullptr);
-                std::uint64_t significand = 0;
-                std::uint16_t signExponent = 0;
-                std::memcpy(&significand, &nearest, sizeof significand);
-                std::memcpy(&signExponent, reinterpret_cast<const char *>(&nearest) + 8,
-                            sizeof signExponent);
-                EXPECT_EQ(table[k].significand(), significand) << text;
-                EXPECT_EQ(table[k].signExponent(), signExponent) << text;
+                const Extended nearest = x87::FromHardware(std::strtold(text.c_str(), nullptr));
+                EXPECT_EQ(table[k].significand(), nearest.significand()) << text;
+                EXPECT_EQ(table[k].signExponent(), nearest.signExponent()) << text;
             }
         };
         check(PowersOfTenUnits, 32, 1);
