@@ -184,21 +184,42 @@ TEST(ExtendedRounding, ToIntegerTiesToEven)
     const struct {
         double in;
         double out;
-    } cases[] = {{0.5, 0.0},
-                 {1.5, 2.0},
-                 {2.5, 2.0},
-                 {-2.5, -2.0},
-                 {2.5000001, 3.0},
-                 {-0.3, -0.0},
-                 {0.75, 1.0},
-                 {1e300, 1e300},
-                 {123456789012345678.0, 123456789012345678.0},
-                 {4503599627370497.5, 4503599627370498.0}};
+    } cases[] = {
+        {0.5, 0.0},   {1.5, 2.0},       {2.5, 2.0},
+        {-2.5, -2.0}, {2.5000001, 3.0}, {-0.3, -0.0},
+        {0.75, 1.0},  {1e300, 1e300},   {123456789012345678.0, 123456789012345678.0},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);
         const double got = Extended::fromDouble(c.in).roundToInteger().toDouble();
         EXPECT_EQ(bitsOf(got), bitsOf(c.out));
     }
+    // Halves a double cannot hold, built from the fields: the half is the lowest
+    // set bits of the significand, so only the exact tie rule gets them right.
+    const struct {
+        const char *name;
+        Extended in;
+        Extended out;
+    } wideTies[] = {
+        {"2^52 + 0.5 -> 2^52", fields(0x3FFF + 52, 0x8000000000000400u),
+         fields(0x3FFF + 52, 0x8000000000000000u)},
+        {"2^52 + 1.5 -> 2^52 + 2", fields(0x3FFF + 52, 0x8000000000000C00u),
+         fields(0x3FFF + 52, 0x8000000000001000u)},
+        {"-(2^52 + 1.5) -> -(2^52 + 2)", fields(0x8000 | (0x3FFF + 52), 0x8000000000000C00u),
+         fields(0x8000 | (0x3FFF + 52), 0x8000000000001000u)},
+        {"2^62 + 0.5 -> 2^62", fields(0x3FFF + 62, 0x8000000000000001u),
+         fields(0x3FFF + 62, 0x8000000000000000u)},
+        {"2^62 + 1.5 -> 2^62 + 2", fields(0x3FFF + 62, 0x8000000000000003u),
+         fields(0x3FFF + 62, 0x8000000000000004u)},
+    };
+    for (const auto &c : wideTies) {
+        SCOPED_TRACE(c.name);
+        expectBits(c.in.roundToInteger(), c.out.signExponent(), c.out.significand());
+    }
+    // The same tie reached by arithmetic: 2^52 + 1 + 0.5 is exact in 64 bits.
+    const Extended sum = Extended::fromDouble(4503599627370497.0) + Extended::fromDouble(0.5);
+    expectBits(sum, 0x3FFF + 52, 0x8000000000000C00u);
+    EXPECT_EQ(sum.roundToInteger().toDouble(), 4503599627370498.0);
     // Above 2^63 the value is already whole; just below, the last fraction bit counts.
     expectBits(fields(0x3FFF + 62, 0xFFFFFFFFFFFFFFFFu).roundToInteger(), 0x3FFF + 63,
                0x8000000000000000u);

@@ -3,6 +3,7 @@
 #include "calc/errors.h"
 #include "calc/field_values.h"
 #include "calc/powers_of_ten.h"
+#include "tests/calc/x87.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,16 @@ std::u16string SwapPointAndComma(std::u16string text)
     return text;
 }
 
+// Parameterised tests are listed by the separators they run with.
+std::string SeparatorsName(const testing::TestParamInfo<Separators> &info)
+{
+    if (info.param == PointDecimal)
+        return "PointDecimal";
+    if (info.param == CommaDecimal)
+        return "CommaDecimal";
+    return "Separators" + std::to_string(info.index);
+}
+
 std::uint64_t Bits(double value)
 {
     return std::bit_cast<std::uint64_t>(value);
@@ -76,8 +87,8 @@ std::vector<ReadCase> PointReadCases()
         // The exponent stops taking digits at 500 and the last 0 is left over.
         {u"1E5000", 0},
         {u"1E400", std::nullopt},
-        {u"1" + std::u16string(309, u'0'), std::nullopt},
-        {u"17976931348623158" + std::u16string(292, u'0'), LargestDouble},
+        {std::u16string(u"1").append(309, u'0'), std::nullopt},
+        {std::u16string(u"17976931348623158").append(292, u'0'), LargestDouble},
         // From the comma locale's table, seen through this locale.
         {u"1,5", 15},
         {u"1.234,5", 1.2345},
@@ -133,7 +144,7 @@ TEST_P(ReadNumberValueTest, ReadsTheCommaLocaleTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLocales, ReadNumberValueTest,
-                         testing::Values(PointDecimal, CommaDecimal));
+                         testing::Values(PointDecimal, CommaDecimal), SeparatorsName);
 
 TEST(ReadDecimalText, AccumulatesEachDigitInTwoRoundings)
 {
@@ -229,18 +240,13 @@ TEST(ParseFieldNumber, KeepsTheExtendedValue)
 // x87 reader rounds correctly, so it makes an independent check.
 TEST(PowersOfTen, AreTheNearestExtendedValues)
 {
-    if constexpr (std::numeric_limits<long double>::digits == 64) {
+    if constexpr (x87::Available) {
         const auto check = [](const Extended *table, int count, int step) {
             for (int k = 0; k < count; ++k) {
                 const std::string text = "1e" + std::to_string(k * step);
-                const long double nearest = std::strtold(text.c_str(), nullptr);
-                std::uint64_t significand = 0;
-                std::uint16_t signExponent = 0;
-                std::memcpy(&significand, &nearest, sizeof significand);
-                std::memcpy(&signExponent, reinterpret_cast<const char *>(&nearest) + 8,
-                            sizeof signExponent);
-                EXPECT_EQ(table[k].significand(), significand) << text;
-                EXPECT_EQ(table[k].signExponent(), signExponent) << text;
+                const Extended nearest = x87::FromHardware(std::strtold(text.c_str(), nullptr));
+                EXPECT_EQ(table[k].significand(), nearest.significand()) << text;
+                EXPECT_EQ(table[k].signExponent(), nearest.signExponent()) << text;
             }
         };
         check(PowersOfTenUnits, 32, 1);
@@ -371,7 +377,7 @@ TEST_P(WriteNumberValueTest, WrittenNumbersReadBackAsShown)
     std::uniform_int_distribution<int> largeExponent(18, 308);
     std::bernoulli_distribution negative(0.3);
 
-    const auto checkRoundTrip = [this](double number) {
+    const auto checkRoundTrip = [](double number) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << number);
         const std::u16string shown = WriteNumberValue(number, 1, GetParam());
         const double read = ReadNumberValue(shown, GetParam());
@@ -401,7 +407,7 @@ TEST_P(WriteNumberValueTest, WrittenNumbersReadBackAsShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLocales, WriteNumberValueTest,
-                         testing::Values(PointDecimal, CommaDecimal));
+                         testing::Values(PointDecimal, CommaDecimal), SeparatorsName);
 
 TEST(FormatFieldNumber, KeepsTheRequestedDecimals)
 {

@@ -12,8 +12,13 @@
 namespace varlo::x87
 {
 
+// Only x86 lays the 64-bit significand and the sign/exponent out as read below.
+#if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
 inline constexpr bool Available =
     std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10;
+#else
+inline constexpr bool Available = false;
+#endif
 
 inline Extended FromHardware(long double h)
 {

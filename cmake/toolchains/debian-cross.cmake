@@ -1,0 +1,14 @@
+# Shared part of the Debian cross toolchains: the including file sets
+# VARLO_CROSS_TRIPLET (the GNU triplet), VARLO_CROSS_PROCESSOR and
+# VARLO_CROSS_QEMU. Tests run under qemu-user with the target's libraries from
+# /usr/<triplet>, which the cross compiler packages install.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${VARLO_CROSS_PROCESSOR})
+set(CMAKE_C_COMPILER ${VARLO_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${VARLO_CROSS_TRIPLET}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${VARLO_CROSS_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VARLO_CROSS_QEMU} -L /usr/${VARLO_CROSS_TRIPLET})
