@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtGui/private/qguiapplication_p.h>
 
 #include <sys/resource.h>
 
@@ -168,6 +169,8 @@ private slots:
     void strictGuardStopsAtAnErrorThatEscapesAnEventHandler();
     void qtTextsFollowTheLanguage();
     // Session end stops every event loop for good: it comes last.
+    void agreeingToLogOffEndsNothing();
+    // Ends the application object's session: keep it last.
     void sessionEndClosesCalculatorAndBoxWithoutAsking();
 
 private:
@@ -514,6 +517,36 @@ void ApplicationTest::sessionEndClosesCalculatorAndBoxWithoutAsking()
     QVERIFY(box.isNull());
     QVERIFY(VisibleBoxes().isEmpty());
     QVERIFY(mainForm->findChildren<QDialog *>().isEmpty());
+}
+
+// The session manager asks for agreement before a log-off, and also when it only
+// saves the session or when another program may still cancel the log-off: the
+// program agrees and goes on with the calculator and the box as they were.
+void ApplicationTest::agreeingToLogOffEndsNothing()
+{
+    showMainForm();
+    QPointer<varlo::TCilindricForm> calculator;
+    bool boxStayed = false;
+    bool calculatorStayed = false;
+    WhenCalculator([&](varlo::TCilindricForm &open) {
+        calculator = &open;
+        WhenBox([&](QMessageBox &box) {
+            // Qt's own path from the session manager's request to the signal.
+            QGuiApplicationPrivate::instance()->commitData();
+            QTest::qWait(50);
+            boxStayed = box.isVisible();
+            calculatorStayed = calculator && calculator->isVisible();
+            ClickOk(box);
+            QTimer::singleShot(50, calculator.data(), &QWidget::close);
+        });
+        app()->reportError(std::make_exception_ptr(varlo::Error("Still here")));
+    });
+    QTest::keyClick(mainForm->findChild<QWidget *>(QStringLiteral("cilButton")), Qt::Key_Return);
+
+    QVERIFY(boxStayed);
+    QVERIFY(calculatorStayed);
+    QVERIFY(calculator.isNull());
+    QVERIFY(mainForm->isVisible());
 }
 
 int main(int argc, char *argv[])
