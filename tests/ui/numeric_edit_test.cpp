@@ -863,7 +863,8 @@ void NumericEditTest::frozenClipboardOwnerStopsThePasteInTime()
         menu->close();
     }
     PasteBy(field, path);
-    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+    // The reader gives up after 2 s; the rest is margin for a loaded machine.
+    QVERIFY2(elapsed.elapsed() < 3500, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(StateOf(field), QStringLiteral("|"));
     QCOMPARE(TestApp::instance()->errorMessages(), QStringList{"Cannot open clipboard"});
     TestApp::instance()->clearErrors();
