@@ -25,12 +25,16 @@ function(varlo_test_tools result_var)
         endif()
     endforeach()
     if(arg_PYTHON_MODULES)
-        find_package(Python3 QUIET COMPONENTS Interpreter)
+        # The test scripts run the system's interpreter, where Debian's python3-*
+        # packages put their modules, not whichever python3 comes first on the
+        # PATH (a pyenv or virtualenv one lacks them).
+        find_program(VARLO_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+        mark_as_advanced(VARLO_SYSTEM_PYTHON3)
     endif()
     foreach(module IN LISTS arg_PYTHON_MODULES)
         set(status 1)
-        if(Python3_Interpreter_FOUND)
-            execute_process(COMMAND ${Python3_EXECUTABLE} -c "import ${module}"
+        if(VARLO_SYSTEM_PYTHON3)
+            execute_process(COMMAND ${VARLO_SYSTEM_PYTHON3} -c "import ${module}"
                             RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
         endif()
         if(NOT status EQUAL 0)
