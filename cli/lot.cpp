@@ -121,9 +121,14 @@ std::string_view ShapeName(Shape shape)
     return shape == Shape::Cylindrical ? "cylindrical" : "conical";
 }
 
+// Appended piece by piece: GCC 12 at -O3 misreads "'" + std::string(...) as an
+// overlapping copy (-Wrestrict).
 std::string Quoted(std::string_view name)
 {
-    return "'" + std::string(name) + "'";
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted.append(1, '\'').append(name).append(1, '\'');
+    return quoted;
 }
 
 } // namespace
