@@ -90,6 +90,21 @@ void WhenBox(std::function<void(QMessageBox &)> act)
         std::move(act));
 }
 
+// The entries of a field's context menu, without accelerators and shortcuts.
+QStringList menuTexts(QLineEdit *field)
+{
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                            field->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(field, &event);
+    QStringList texts;
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        for (const QAction *action : menu->actions())
+            texts << action->text().section(u'\t', 0, 0).remove(u'&');
+        menu->close();
+    }
+    return texts;
+}
+
 void ClickOk(QMessageBox &box)
 {
     QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
@@ -167,6 +182,7 @@ private slots:
     void showsAFocusChangeErrorOnceTheFocusHasMoved();
     void lenientGuardReportsAnErrorThatEscapesAnEventHandler();
     void strictGuardStopsAtAnErrorThatEscapesAnEventHandler();
+    void qtTextsFollowTheUsersLocaleAtStart();
     void qtTextsFollowTheLanguage();
     // Session end stops every event loop for good: it comes last.
     void agreeingToLogOffEndsNothing();
@@ -450,21 +466,27 @@ void ApplicationTest::strictGuardStopsAtAnErrorThatEscapesAnEventHandler()
     QVERIFY2(output.contains(QStringLiteral("Escaped an event handler")), qPrintable(output));
 }
 
+// The start reads the user's locale from the environment, as the desktop sets
+// it: the test runs once in C.UTF-8 and once in de_DE.UTF-8
+// (VARLO_EXPECTED_QT_LANGUAGE=de), and the program's own texts stay as they are.
+void ApplicationTest::qtTextsFollowTheUsersLocaleAtStart()
+{
+    const bool german = qgetenv("VARLO_EXPECTED_QT_LANGUAGE") == "de";
+    showMainForm();
+    QCOMPARE(mainForm->windowTitle(), QStringLiteral("Varlo Package Density Calculator"));
+    varlo::NumericEdit field;
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    const QStringList texts = menuTexts(&field);
+    const QStringList expected = german ? QStringList{"Rückgängig", "Einfügen", "Alles auswählen"}
+                                        : QStringList{"Undo", "Paste", "Select All"};
+    for (const QString &text : expected)
+        QVERIFY2(texts.contains(text), qPrintable(texts.join(u',')));
+}
+
 // Qt's own texts follow the user's language; the program's own texts do not.
 void ApplicationTest::qtTextsFollowTheLanguage()
 {
-    const auto menuTexts = [](QLineEdit *field) {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
-                                field->mapToGlobal(QPoint(2, 2)));
-        QCoreApplication::sendEvent(field, &event);
-        QStringList texts;
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            for (const QAction *action : menu->actions())
-                texts << action->text().section(u'\t', 0, 0).remove(u'&');
-            menu->close();
-        }
-        return texts;
-    };
     const auto changeLocale = [this](const QLocale &locale) {
         QLocale::setDefault(locale);
         QEvent change(QEvent::LocaleChange);
