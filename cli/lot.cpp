@@ -150,8 +150,10 @@ void LotSummary::add(RowStatus status, double density, std::uint64_t row)
         ++overflow;
         return;
     case RowStatus::OutOfRange:
+        // Counted, but kept out of the statistics: they describe the packages
+        // that passed, against which the rejected ones are judged.
         ++outOfRange;
-        break;
+        return;
     }
     ++densities;
     const double delta = density - mean;

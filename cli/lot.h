@@ -42,8 +42,8 @@ public:
 
 enum class RowStatus { Ok, NoResult, Invalid, Overflow, OutOfRange };
 
-// The counts and the statistics of a lot, over the rows that have a density
-// (ok and out of range).
+// The counts of a lot, and the statistics of its ok rows (with a range, those
+// inside it).
 struct LotSummary {
     std::uint64_t rows = 0;
     std::uint64_t ok = 0;

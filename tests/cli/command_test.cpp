@@ -183,9 +183,9 @@ TEST(Command, LotFromStandardInputAndFromAFile)
         "A;180;180;150;1250;;no result\r\n";
     const std::string summary =
         "rows read: 3\nok: 1\nno result: 1\ninvalid: 0\noverflow: 0\n"
-        "out of range: 1\nmean: 405,3 g/dm3\nstandard deviation: 52,1 g/dm3\n"
-        "coefficient of variation: 12,9 %\n"
-        "minimum: 368,4 g/dm3 (row 1)\nmaximum: 442,1 g/dm3 (row 2)\n";
+        "out of range: 1\nmean: 368,4 g/dm3\nstandard deviation: 0,0 g/dm3\n"
+        "coefficient of variation: 0,0 %\n"
+        "minimum: 368,4 g/dm3 (row 1)\nmaximum: 368,4 g/dm3 (row 1)\n";
     const Outcome piped =
         RunCommand({"--summary", "--range", "350:440,0", "-"}, lot, "de_DE.UTF-8");
     EXPECT_EQ(piped.exitCode, 1);

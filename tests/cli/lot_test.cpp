@@ -324,7 +324,7 @@ TEST(DensityLot, RangeMarksShownDensitiesOutside)
     EXPECT_FALSE(run.summary.allOk());
 }
 
-TEST(LotSummary, CountsAndStatisticsOverTheDensities)
+TEST(LotSummary, CountsEveryRowAndStatisticsOverTheOkOnes)
 {
     LotSummary summary;
     summary.add(RowStatus::Ok, 400.0, 1);
@@ -335,9 +335,9 @@ TEST(LotSummary, CountsAndStatisticsOverTheDensities)
     summary.add(RowStatus::Overflow, 0.0, 6);
     EXPECT_EQ(FormatSummary(summary, CommaDecimal, true),
               "rows read: 6\nok: 2\nno result: 1\ninvalid: 1\noverflow: 1\nout of range: 1\n"
-              "mean: 400,0 g/dm3\nstandard deviation: 100,0 g/dm3\n"
-              "coefficient of variation: 25,0 %\n"
-              "minimum: 300,0 g/dm3 (row 5)\nmaximum: 500,0 g/dm3 (row 3)\n");
+              "mean: 350,0 g/dm3\nstandard deviation: 70,7 g/dm3\n"
+              "coefficient of variation: 20,2 %\n"
+              "minimum: 300,0 g/dm3 (row 5)\nmaximum: 400,0 g/dm3 (row 1)\n");
     EXPECT_EQ(FormatSummary(LotSummary{}, PointDecimal, false),
               "rows read: 0\nok: 0\nno result: 0\ninvalid: 0\noverflow: 0\nno densities\n");
     EXPECT_TRUE(LotSummary{}.allOk());
