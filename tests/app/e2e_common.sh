@@ -23,4 +23,15 @@ has_window() { [ -n "$(visible_window "$1")" ]; }
 has_no_window() { ! has_window "$1"; }
 focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Waits until the window captioned `caption` is shown and has the focus, and
+# prints its id; `what` names the step in a failure. Call it directly or as an
+# assignment, `id=$(focused_window ...)`: either way a failure stops the
+# script under set -e.
+focused_window() {
+    local caption=$1 what=$2 id
+    wait_until has_window "$caption" || fail "$what: no window '$caption'"
+    id=$(visible_window "$caption")
+    wait_until focus_is "$id" || fail "$what: '$caption' did not get the focus"
+    echo "$id"
+}
 program_ended() { ! kill -0 "${program_pid:?}" 2>/dev/null; }

@@ -25,15 +25,11 @@ wait_until wm_running || fail "the window manager did not start"
 "$program" &
 app=$!
 program_pid=$app
-wait_until has_window 'Varlo Package Density Calculator' || fail "no main window"
-main=$(visible_window 'Varlo Package Density Calculator')
-wait_until focus_is "$main" || fail "the main window did not get the focus"
+main=$(focused_window 'Varlo Package Density Calculator' start)
 
 # The focus starts on the cylindrical button: Enter opens the calculator.
 xdotool key Return
-wait_until has_window 'CYLINDRICAL SHAPE' || fail "no cylindrical calculator"
-calculator=$(visible_window 'CYLINDRICAL SHAPE')
-wait_until focus_is "$calculator" || fail "the calculator did not get the focus"
+focused_window 'CYLINDRICAL SHAPE' Enter >/dev/null
 
 xdotool type 180
 xdotool key Tab

@@ -104,13 +104,9 @@ for signal in TERM HUP INT; do
     fresh_home
     HOME=$home XDG_RUNTIME_DIR=$runtime "$program" &
     app=$!
-    wait_until has_window 'Varlo Package Density Calculator' || fail "$signal: no main window"
-    main=$(visible_window 'Varlo Package Density Calculator')
-    wait_until focus_is "$main" || fail "$signal: the main window did not get the focus"
+    focused_window 'Varlo Package Density Calculator' "$signal" >/dev/null
     xdotool key Return
-    wait_until has_window 'CYLINDRICAL SHAPE' || fail "$signal: no cylindrical calculator"
-    calculator=$(visible_window 'CYLINDRICAL SHAPE')
-    wait_until focus_is "$calculator" || fail "$signal: the calculator did not get the focus"
+    focused_window 'CYLINDRICAL SHAPE' "$signal" >/dev/null
     xdotool key ctrl+v
     wait_until has_window 'Varlo Calculator' || fail "$signal: no error box"
 
