@@ -1,10 +1,12 @@
 #include "app/Application.h"
 #include "app/DesktopEnvironment.h"
+#include "app/LotCommandLine.h"
 #include "ui/Main.h"
 #include "ui/WindowPlacement.h"
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +19,8 @@ int main(int argc, char *argv[])
 
     varlo::Application application(argc, argv);
     display.reset();
+    if (const std::optional<int> status = varlo::RunLotCommandLine(application))
+        return *status;
     varlo::TMainForm mainForm;
     varlo::CentreOnDesktop(&mainForm);
     // X11 hands a program no show state of its own: a launcher's minimized or

@@ -1,0 +1,90 @@
+#include "ui/LotLoader.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+namespace varlo::lotview
+{
+
+namespace
+{
+
+constexpr qint64 ReadChunk = 256 * 1024;
+constexpr qint64 ProgressInterval = 100; // ms
+
+} // namespace
+
+LotLoader::LotLoader(QString path, QObject *parent) : QThread(parent), m_path(std::move(path))
+{
+}
+
+LotLoader::~LotLoader()
+{
+    cancel();
+    wait();
+}
+
+void LotLoader::run()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return;
+    }
+    auto lot = std::make_shared<LotTable>();
+    lot->path = QFileInfo(m_path).absoluteFilePath();
+    lot->fileName = QFileInfo(m_path).fileName();
+    const qint64 size = file.size();
+    // Cells take fewer bytes in the table than in the file, with their lengths
+    // about as many as the delimiters and line ends they replace.
+    if (size > 0)
+        lot->reserveBytes(std::size_t(size) + std::size_t(size) / 4 + 4096);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    LotReading reading([&lot](std::span<const std::string_view> names) { lot->setHeader(names); },
+                       [&lot](const RowResult &row) { lot->append(row); });
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    qint64 done = 0;
+    QByteArray chunk(ReadChunk, Qt::Uninitialized);
+    try {
+        for (;;) {
+            if (m_cancelled)
+                return;
+            const qint64 got = file.read(chunk.data(), ReadChunk);
+            if (got < 0) {
+                m_error = file.errorString();
+                return;
+            }
+            if (got == 0)
+                break;
+            done += got;
+            const QByteArrayView bytes(chunk.constData(), got);
+            hash.addData(bytes);
+            reading.feed(std::string_view(bytes.data(), std::size_t(got)));
+            if (sinceProgress.elapsed() >= ProgressInterval) {
+                emit progressed(done, size, lot->rowCount());
+                sinceProgress.restart();
+            }
+        }
+        reading.finish();
+    } catch (const density::LotHeaderError &error) {
+        m_error = QString::fromStdString(error.what());
+        return;
+    } catch (const std::bad_alloc &) {
+        m_error = QStringLiteral("the lot does not fit in memory");
+        return;
+    }
+    if (!reading.hasHeader()) {
+        m_error = QStringLiteral("no header row");
+        return;
+    }
+    lot->sha256 = hash.result();
+    emit progressed(done, size, lot->rowCount());
+    m_lot = std::move(lot);
+}
+
+} // namespace varlo::lotview

@@ -1,0 +1,49 @@
+#pragma once
+
+// moc cannot parse the standard library headers these bring.
+#ifndef Q_MOC_RUN
+#include "ui/LotTable.h"
+#endif
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace varlo::lotview
+{
+
+// Reads a lot file on a thread of its own, so the window stays responsive.
+// Progress comes as signals a few times a second; the result is taken once
+// finished() has been emitted.
+class LotLoader : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit LotLoader(QString path, QObject *parent = nullptr);
+    ~LotLoader() override;
+
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+    // After finished(): the lot, or empty with error() saying why (or with
+    // cancelled() when the user stopped it).
+    std::shared_ptr<LotTable> takeLot() { return std::move(m_lot); }
+    const QString &error() const { return m_error; }
+    const QString &path() const { return m_path; }
+
+signals:
+    void progressed(qint64 bytesRead, qint64 bytesTotal, quint64 rows);
+
+protected:
+    void run() override;
+
+private:
+    QString m_path;
+    std::atomic<bool> m_cancelled = false;
+    std::shared_ptr<LotTable> m_lot;
+    QString m_error;
+};
+
+} // namespace varlo::lotview
