@@ -53,7 +53,7 @@ Frame FrameFor(const QRectF &area, const HistogramPicture &picture, const QFont 
         frame.top = std::max<std::uint64_t>(1, *std::ranges::max_element(bins.counts));
     }
     const qreal left = metrics.horizontalAdvance(QString::number(frame.top)) + metrics.height();
-    const qreal top = metrics.height() * 1.6; // room for the names of the marks
+    const qreal top = metrics.height() * 2.4; // room for the names of the marks
     const qreal bottom = metrics.height() * 2.8;
     frame.plot = area.adjusted(left, top, -metrics.height(), -bottom);
     return frame;
@@ -160,21 +160,32 @@ void DrawHistogram(QPainter &painter, const QRectF &area, const HistogramPicture
 
     // The mean and ±2 SD: thin lines, named above the plot.
     if (picture.mean) {
-        const auto mark = [&](double value, const QString &name, Qt::PenStyle style) {
+        // The mean named on the first line above the plot, the ±2 SD marks on
+        // the second, each name on the far side of its line, so that close
+        // marks never write over each other.
+        const auto mark = [&](double value, const QString &name, Qt::PenStyle style, int line,
+                              Qt::Alignment side) {
             const qreal x = frame.x(value * 10.0 + 0.5);
             if (x < plot.left() || x > plot.right())
                 return;
             painter.setPen(QPen(text, 1.2, style));
             painter.drawLine(QPointF(x, plot.top() - 2), QPointF(x, plot.bottom()));
             const qreal width = metrics.horizontalAdvance(name);
-            painter.drawText(QPointF(std::clamp(x - width / 2, area.left(), area.right() - width),
-                                     area.top() + metrics.ascent()),
+            qreal left = x - width / 2;
+            if (side == Qt::AlignLeft)
+                left = x - width - 2;
+            else if (side == Qt::AlignRight)
+                left = x + 2;
+            painter.drawText(QPointF(std::clamp(left, area.left(), area.right() - width),
+                                     area.top() + metrics.ascent() + line * metrics.height()),
                              name);
         };
-        mark(*picture.mean, QStringLiteral("mean"), Qt::SolidLine);
+        mark(*picture.mean, QStringLiteral("mean"), Qt::SolidLine, 0, Qt::AlignHCenter);
         if (picture.deviation > 0.0) {
-            mark(*picture.mean - 2 * picture.deviation, QStringLiteral("-2 SD"), Qt::DashLine);
-            mark(*picture.mean + 2 * picture.deviation, QStringLiteral("+2 SD"), Qt::DashLine);
+            mark(*picture.mean - 2 * picture.deviation, QStringLiteral("-2 SD"), Qt::DashLine, 1,
+                 Qt::AlignLeft);
+            mark(*picture.mean + 2 * picture.deviation, QStringLiteral("+2 SD"), Qt::DashLine, 1,
+                 Qt::AlignRight);
         }
     }
     painter.restore();

@@ -431,10 +431,14 @@ void TLotForm::openReplacingOrBeside(const QString &path)
         OpenLotWindow(path, this);
 }
 
+// Shown without waiting for it, so that reading and other windows go on.
 void TLotForm::reportProblem(const QString &what, const QString &message)
 {
-    QMessageBox::warning(this, QStringLiteral("Check a lot"),
-                         QStringLiteral("%1.\n\n%2").arg(what, message));
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Check a lot"),
+                        QStringLiteral("%1.\n\n%2").arg(what, message), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 QString TLotForm::exportCsv(const QString &path)
