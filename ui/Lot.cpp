@@ -98,7 +98,6 @@ TLotForm::TLotForm(QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::LotForm>()), m_model(new LotModel(this))
 {
     m_ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
     m_ui->lotTable->setModel(m_model);
     m_ui->lotTable->sortByColumn(-1, Qt::AscendingOrder);
@@ -158,6 +157,10 @@ TLotForm::TLotForm(QWidget *parent)
 
 TLotForm::~TLotForm()
 {
+    // Closing the window while it is destroyed takes the focus from a field,
+    // whose rewriting must no longer reach this window.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
     if (m_loader) {
         m_loader->cancel();
         m_loader->wait();
@@ -376,18 +379,26 @@ void TLotForm::updateActions()
 
 void TLotForm::readSettings()
 {
+    // Every value is read before any is shown: showing one writes them all.
     const QSettings settings;
-    const auto restore = [&settings](NumericEdit *edit, const QString &key) {
+    const auto stored = [&settings](const QString &key) {
         const QVariant value = settings.value(key);
-        if (value.isValid() && value.canConvert<double>() && value.toDouble() > 0.0)
-            edit->setNumberValue(value.toDouble());
+        return value.canConvert<double>() ? value.toDouble() : 0.0;
+    };
+    const double low = stored(BandLowKey);
+    const double high = stored(BandHighKey);
+    const double width = stored(BinWidthKey);
+    const bool fixed = settings.value(FixedBinsKey, false).toBool();
+    const auto restore = [](NumericEdit *edit, double value) {
+        if (value > 0.0)
+            edit->setNumberValue(value);
         else
             edit->Clear();
     };
-    restore(m_ui->lowEdit, BandLowKey);
-    restore(m_ui->highEdit, BandHighKey);
-    restore(m_ui->widthEdit, BinWidthKey);
-    m_ui->binsCombo->setCurrentIndex(settings.value(FixedBinsKey, false).toBool() ? 1 : 0);
+    restore(m_ui->lowEdit, low);
+    restore(m_ui->highEdit, high);
+    restore(m_ui->widthEdit, width);
+    m_ui->binsCombo->setCurrentIndex(fixed ? 1 : 0);
 }
 
 void TLotForm::writeSettings() const

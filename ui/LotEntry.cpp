@@ -90,6 +90,7 @@ private:
 TLotForm *OpenLotWindow(const QString &path, QWidget *beside)
 {
     auto *window = new TLotForm;
+    window->setAttribute(Qt::WA_DeleteOnClose);
     if (beside) {
         const QPoint offset(beside->fontMetrics().height() * 2, beside->fontMetrics().height() * 2);
         window->move(beside->window()->frameGeometry().topLeft() + offset);
