@@ -342,7 +342,8 @@ void TLotForm::updateSummary()
         const QString name = line.left(colon);
         auto *value = new QLabel(line.mid(colon + 2));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setAccessibleName(name);
+        // Read by its own text; what it is comes as its description.
+        value->setAccessibleDescription(name);
         form->addRow(name + QLatin1Char(':'), value);
     }
 }

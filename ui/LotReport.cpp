@@ -7,6 +7,9 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include <algorithm>
+#include <vector>
+
 namespace varlo::lotview
 {
 
@@ -61,7 +64,7 @@ void DrawReport(QPainter &painter, const QPagedPaintDevice &device, const Report
     line(QStringLiteral("Acceptance band: %1").arg(content.band), body, 10);
 
     const qreal histogramHeight = 230;
-    const qreal summaryWidth = 190;
+    const qreal summaryWidth = 200;
     DrawHistogram(painter, QRectF(0, y, width - summaryWidth - 10, histogramHeight),
                   content.histogram, PaperPalette(), PageFont(8));
     // The summary as a two-column table beside the histogram.
@@ -70,13 +73,19 @@ void DrawReport(QPainter &painter, const QPagedPaintDevice &device, const Report
     painter.drawText(QPointF(width - summaryWidth, summaryY + 9), QStringLiteral("Summary"));
     summaryY += 16;
     painter.setFont(body);
+    qreal nameWidth = 0.0;
+    for (const QString &summaryLine : content.summary)
+        nameWidth = std::max<qreal>(nameWidth, painter.fontMetrics().horizontalAdvance(
+                                                   summaryLine.section(QLatin1String(": "), 0, 0)));
+    nameWidth += 8;
     for (const QString &summaryLine : content.summary) {
         const qsizetype colon = summaryLine.indexOf(QLatin1String(": "));
         const QString name = colon < 0 ? summaryLine : summaryLine.left(colon);
         const QString value = colon < 0 ? QString() : summaryLine.mid(colon + 2);
         painter.drawText(QPointF(width - summaryWidth, summaryY + 9), name);
-        painter.drawText(QRectF(width - summaryWidth + 85, summaryY, summaryWidth - 85, 12),
-                         Qt::AlignLeft | Qt::AlignTop, value);
+        painter.drawText(
+            QRectF(width - summaryWidth + nameWidth, summaryY, summaryWidth - nameWidth, 12),
+            Qt::AlignLeft | Qt::AlignTop, value);
         summaryY += 13;
     }
     y += std::max(histogramHeight, summaryY - y) + 12;
@@ -92,20 +101,48 @@ void DrawReport(QPainter &painter, const QPagedPaintDevice &device, const Report
                        .arg(content.outOfBandTotal)
                  : QStringLiteral("Rows out of band (%1):").arg(content.outOfBandTotal),
              PageFont(9, true), 4);
-        // Row number, the file's columns, the density and the status, in
-        // columns as wide as the page allows.
+        // Row number, the file's columns, the density and the status. The
+        // row number, density and status keep their full width; the file's
+        // own columns share the rest by what they hold, cut short if need be.
         QStringList heading{QStringLiteral("row")};
         heading << content.columns << QStringLiteral("density") << QStringLiteral("status");
         const int columns = int(heading.size());
-        const qreal columnWidth = width / columns;
         const QFont small = PageFont(7);
+        painter.setFont(PageFont(7, true));
+        std::vector<qreal> widths(std::size_t(columns), 0.0);
+        const auto need = [&](int column, const QString &text) {
+            widths[std::size_t(column)] = std::max(
+                widths[std::size_t(column)], painter.fontMetrics().horizontalAdvance(text) + 6.0);
+        };
+        for (int i = 0; i < columns; ++i)
+            need(i, heading[i]);
+        painter.setFont(small);
+        for (const ReportContent::Row &row : content.outOfBand) {
+            need(0, QString::number(row.number));
+            for (int i = 0; i < int(row.cells.size()); ++i)
+                need(i + 1, row.cells[i]);
+            need(columns - 2, row.density);
+            need(columns - 1, row.status);
+        }
+        const qreal fixed = widths.front() + widths[std::size_t(columns - 2)] + widths.back();
+        qreal shared = 0.0;
+        for (int i = 1; i < columns - 2; ++i)
+            shared += widths[std::size_t(i)];
+        if (fixed + shared > width && shared > 0.0) {
+            const qreal share = std::max(0.0, width - fixed) / shared;
+            for (int i = 1; i < columns - 2; ++i)
+                widths[std::size_t(i)] *= share;
+        }
         const auto drawRow = [&](const QStringList &cells, bool bold) {
             painter.setFont(bold ? PageFont(7, true) : small);
+            qreal x = 0.0;
             for (int i = 0; i < columns; ++i) {
+                const qreal columnWidth = widths[std::size_t(i)];
                 const QString text = painter.fontMetrics().elidedText(
-                    i < cells.size() ? cells[i] : QString(), Qt::ElideRight, int(columnWidth - 3));
-                painter.drawText(QRectF(i * columnWidth, y, columnWidth - 3, 10),
-                                 Qt::AlignLeft | Qt::AlignTop, text);
+                    i < cells.size() ? cells[i] : QString(), Qt::ElideRight, int(columnWidth - 4));
+                painter.drawText(QRectF(x, y, columnWidth - 2, 10), Qt::AlignLeft | Qt::AlignTop,
+                                 text);
+                x += columnWidth;
             }
             y += 10;
         };

@@ -67,7 +67,10 @@ bool Shoot(const QString &lot, const QString &path)
     const bool saved = picture.save(path);
     std::printf("%s %s (%dx%d)\n", saved ? "saved" : "FAILED", qPrintable(path), picture.width(),
                 picture.height());
-    return saved;
+    const QString report = QString(path).replace(QStringLiteral(".png"), QStringLiteral(".pdf"));
+    const QString error = window.exportReport(report);
+    std::printf("%s %s\n", error.isEmpty() ? "saved" : "FAILED", qPrintable(report));
+    return saved && error.isEmpty();
 }
 
 } // namespace

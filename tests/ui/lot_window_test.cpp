@@ -45,7 +45,7 @@ bool Loaded(TLotForm &window, const QString &path)
 QString SummaryValue(const TLotForm &window, const QString &name)
 {
     for (const QLabel *label : window.findChildren<QLabel *>()) {
-        if (label->accessibleName() == name)
+        if (label->accessibleDescription() == name)
             return label->text();
     }
     return QStringLiteral("<none>");
