@@ -107,6 +107,8 @@ TLotForm::TLotForm(QWidget *parent)
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
     m_ui->lotTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Column widths from the first rows only, not from a million.
+    m_ui->lotTable->horizontalHeader()->setResizeContentsPrecision(200);
     m_ui->lotTable->horizontalHeader()->setStretchLastSection(true);
     m_ui->lotTable->installEventFilter(this);
     m_ui->splitter->setStretchFactor(0, 2);
@@ -174,7 +176,7 @@ void TLotForm::openFile(const QString &path)
         m_loader->disconnect(this);
         m_loader->deleteLater();
     }
-    m_loader = new LotLoader(path, this);
+    m_loader = new LotLoader(path, m_model->band(), binWidth(), this);
     connect(m_loader, &LotLoader::progressed, this, &TLotForm::loaderProgressed);
     connect(m_loader, &QThread::finished, this, &TLotForm::loaderFinished);
     m_loadingLabel->setText(QStringLiteral("Reading %1…").arg(QFileInfo(path).fileName()));
@@ -222,20 +224,21 @@ void TLotForm::loaderFinished()
         emit loadFinished(false);
         return;
     }
-    m_shown.clear();
-    for (std::size_t i = 0; i < lot->rowCount(); ++i) {
-        if (lot->row(i).kind == RowKind::Ok)
-            m_shown.push_back(lot->row(i).shown);
-    }
     setWindowTitle(QStringLiteral("Check a lot: %1").arg(lot->fileName));
     setWindowFilePath(lot->path);
     m_loadingLabel->setText(
         QStringLiteral("%L1 rows read from %2").arg(lot->rowCount()).arg(lot->fileName));
     m_model->setLot(std::move(lot));
-    m_model->setBand(m_model->band());
     m_ui->lotTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_ui->lotTable->resizeColumnsToContents();
-    binsChanged();
+    // What the reading thread worked out stands unless the band or the bins
+    // changed meanwhile.
+    m_summary.emplace(loader->band(), loader->summary());
+    if (loader->binWidth() == binWidth())
+        m_bins = loader->bins();
+    else
+        m_bins = MakeBins(m_model->lot()->densities, binWidth());
+    updateHistogram();
     updateSummary();
     updateFilterLabel();
     updateActions();
@@ -256,22 +259,32 @@ void TLotForm::bandChanged()
     updateFilterLabel();
 }
 
+std::optional<double> TLotForm::binWidth() const
+{
+    if (m_ui->binsCombo->currentIndex() != 1)
+        return std::nullopt;
+    bool readable = true;
+    if (const std::optional<double> value = Bound(*m_ui->widthEdit, readable))
+        return Tenths(*value);
+    return std::nullopt;
+}
+
 void TLotForm::binsChanged()
 {
-    const bool fixed = m_ui->binsCombo->currentIndex() == 1;
-    m_ui->widthEdit->setEnabled(fixed);
-    std::optional<double> width;
-    if (fixed) {
-        bool readable = true;
-        if (const std::optional<double> value = Bound(*m_ui->widthEdit, readable))
-            width = Tenths(*value);
-    }
-    m_bins = MakeBins(m_shown, width);
+    m_ui->widthEdit->setEnabled(m_ui->binsCombo->currentIndex() == 1);
+    m_bins = hasLot() ? MakeBins(m_model->lot()->densities, binWidth()) : Bins{};
     if (m_model->densityFilter())
         m_model->setDensityFilter(std::nullopt);
     writeSettings();
     updateHistogram();
     updateFilterLabel();
+}
+
+const density::LotSummary &TLotForm::summary()
+{
+    if (!m_summary || m_summary->first != m_model->band())
+        m_summary.emplace(m_model->band(), m_model->lot()->summary(m_model->band()));
+    return m_summary->second;
 }
 
 void TLotForm::binChosen(std::optional<std::size_t> bin)
@@ -296,11 +309,11 @@ void TLotForm::updateHistogram()
     HistogramPicture picture;
     picture.bins = m_bins;
     picture.band = m_model->band();
-    if (const auto &lot = m_model->lot()) {
-        const density::LotSummary summary = lot->summary(m_model->band());
-        if (summary.densities > 0) {
-            picture.mean = summary.mean;
-            picture.deviation = summary.standardDeviation();
+    if (hasLot()) {
+        const density::LotSummary &lotSummary = summary();
+        if (lotSummary.densities > 0) {
+            picture.mean = lotSummary.mean;
+            picture.deviation = lotSummary.standardDeviation();
         }
     }
     if (const auto &filter = m_model->densityFilter()) {
@@ -312,13 +325,11 @@ void TLotForm::updateHistogram()
     m_ui->histogram->setPicture(picture);
 }
 
-QString TLotForm::summaryText() const
+QString TLotForm::summaryText()
 {
-    const auto &lot = m_model->lot();
-    if (!lot)
+    if (!hasLot())
         return {};
-    const Band &band = m_model->band();
-    return QString::fromStdString(SummaryText(lot->summary(band), band.range().has_value()));
+    return QString::fromStdString(SummaryText(summary(), m_model->band().range().has_value()));
 }
 
 void TLotForm::updateSummary()
@@ -476,7 +487,7 @@ QString TLotForm::exportCsv(const QString &path)
     return {};
 }
 
-ReportContent TLotForm::reportContent() const
+ReportContent TLotForm::reportContent()
 {
     const auto &lot = m_model->lot();
     ReportContent content;

@@ -46,7 +46,7 @@ public:
     bool hasLot() const { return m_model->lot() != nullptr; }
     lotview::LotModel *model() const { return m_model; }
     // The summary as the command writes it, in the user's separators.
-    QString summaryText() const;
+    QString summaryText();
 
     void openActionTrigger();
     void exportCsvActionTrigger();
@@ -87,7 +87,7 @@ private:
     void writeSettings() const;
     // Asks whether `path` replaces this window's lot or opens beside it.
     void openReplacingOrBeside(const QString &path);
-    lotview::ReportContent reportContent() const;
+    lotview::ReportContent reportContent();
     void reportProblem(const QString &what, const QString &message);
 
     std::unique_ptr<Ui::LotForm> m_ui;
@@ -96,8 +96,13 @@ private:
     QPushButton *m_cancelButton;
     QLabel *m_loadingLabel;
     QPointer<lotview::LotLoader> m_loader;
-    std::vector<double> m_shown; // the densities the histogram counts
+    // The histogram's bins width in tenths, empty for bins from the data.
+    std::optional<double> binWidth() const;
+    const density::LotSummary &summary();
+
     lotview::Bins m_bins;
+    // The summary for the band it was worked out for.
+    std::optional<std::pair<lotview::Band, density::LotSummary>> m_summary;
     bool m_bandValid = true;
 };
 

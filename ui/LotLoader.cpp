@@ -18,7 +18,9 @@ constexpr qint64 ProgressInterval = 100; // ms
 
 } // namespace
 
-LotLoader::LotLoader(QString path, QObject *parent) : QThread(parent), m_path(std::move(path))
+LotLoader::LotLoader(QString path, const Band &band, std::optional<double> binWidth,
+                     QObject *parent)
+    : QThread(parent), m_path(std::move(path)), m_band(band), m_binWidth(binWidth)
 {
 }
 
@@ -83,6 +85,12 @@ void LotLoader::run()
         return;
     }
     lot->sha256 = hash.result();
+    for (std::size_t i = 0; i < lot->rowCount(); ++i) {
+        if (lot->row(i).kind == RowKind::Ok)
+            lot->densities.push_back(lot->row(i).shown);
+    }
+    m_bins = MakeBins(lot->densities, m_binWidth);
+    m_summary = lot->summary(m_band);
     emit progressed(done, size, lot->rowCount());
     m_lot = std::move(lot);
 }

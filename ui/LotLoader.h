@@ -2,6 +2,7 @@
 
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
+#include "ui/HistogramBins.h"
 #include "ui/LotTable.h"
 #endif
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace varlo::lotview
 {
@@ -22,7 +24,11 @@ class LotLoader : public QThread
     Q_OBJECT
 
 public:
-    explicit LotLoader(QString path, QObject *parent = nullptr);
+    // Besides reading, works out the summary in `band` and the histogram's
+    // bins of `binWidth` tenths (or from the data), so the window has nothing
+    // long left to do.
+    LotLoader(QString path, const Band &band, std::optional<double> binWidth,
+              QObject *parent = nullptr);
     ~LotLoader() override;
 
     void cancel() { m_cancelled = true; }
@@ -32,6 +38,10 @@ public:
     std::shared_ptr<LotTable> takeLot() { return std::move(m_lot); }
     const QString &error() const { return m_error; }
     const QString &path() const { return m_path; }
+    const Band &band() const { return m_band; }
+    const density::LotSummary &summary() const { return m_summary; }
+    const std::optional<double> &binWidth() const { return m_binWidth; }
+    const Bins &bins() const { return m_bins; }
 
 signals:
     void progressed(qint64 bytesRead, qint64 bytesTotal, quint64 rows);
@@ -41,6 +51,10 @@ protected:
 
 private:
     QString m_path;
+    Band m_band;
+    std::optional<double> m_binWidth;
+    density::LotSummary m_summary;
+    Bins m_bins;
     std::atomic<bool> m_cancelled = false;
     std::shared_ptr<LotTable> m_lot;
     QString m_error;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 
 namespace varlo::lotview
 {
@@ -67,12 +68,14 @@ void LotModel::setLot(std::shared_ptr<const LotTable> lot)
     m_densities.reset();
     m_sortColumn = -1;
     m_order.clear();
-    if (m_lot) {
-        m_order.reserve(m_lot->rowCount());
+    if (m_lot && m_problemsOnly) {
         for (std::size_t i = 0; i < m_lot->rowCount(); ++i) {
             if (accepts(i))
                 m_order.push_back(std::uint32_t(i));
         }
+    } else if (m_lot) {
+        m_order.resize(m_lot->rowCount());
+        std::iota(m_order.begin(), m_order.end(), std::uint32_t(0));
     }
     endResetModel();
 }

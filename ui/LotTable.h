@@ -48,6 +48,9 @@ public:
     QString path;
     QString fileName;
     QByteArray sha256;
+    // The shown densities of the rows that have one, in file order: what the
+    // histogram counts.
+    std::vector<double> densities;
 
 private:
     std::string_view field(std::uint64_t &offset) const;
