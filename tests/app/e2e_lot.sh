@@ -42,6 +42,13 @@ jwm -f "$here/e2e.jwmrc" &
 pids+=($!)
 wait_until wm_running || fail "the window manager did not start"
 
+# The command line's own answers, before any window.
+"$program" --help | grep -q -- '--lot' || fail "--help does not name --lot"
+status=0
+"$program" --bogus 2>"$work/stderr" || status=$?
+[ "$status" -eq 2 ] || fail "an unknown option gave exit status $status, not 2"
+grep -q "unrecognized option '--bogus'" "$work/stderr" || fail "an unknown option is not named"
+
 "$program" "$lot" &
 app=$!
 pids+=("$app")
