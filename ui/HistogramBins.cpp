@@ -62,7 +62,10 @@ Bins MakeBins(std::span<const double> shown, std::optional<double> fixedWidth)
     double width = fixedWidth ? std::max(1.0, std::round(*fixedWidth)) : 0.0;
     if (!fixedWidth)
         width = FreedmanDiaconisWidth(tenths);
-    const auto [minimum, maximum] = std::ranges::minmax(tenths);
+    // Plain variables: Clang 14 cannot capture structured bindings.
+    const auto range = std::ranges::minmax(tenths);
+    const double minimum = range.min;
+    const double maximum = range.max;
     // Edges at multiples of the width, so the axis reads in round numbers.
     const auto startFor = [minimum](double w) { return std::floor(minimum / w) * w; };
     const auto binsFor = [&](double w) { return std::floor((maximum - startFor(w)) / w) + 1.0; };

@@ -291,10 +291,23 @@ void LotModel::order()
         });
     };
     if (m_sortColumn == statusColumn()) {
-        std::vector<QString> texts(m_lot->rowCount());
-        for (const std::uint32_t row : m_order)
-            texts[row] = statusText(row);
-        sortBy([&](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
+        // By kind of status (ok, below, above, no result, overflow, invalid),
+        // then by what an invalid row's status says.
+        std::vector<std::uint8_t> ranks(m_lot->rowCount());
+        for (const std::uint32_t row : m_order) {
+            const RowStatus rowStatus = status(row);
+            std::uint8_t rank = 0;
+            if (rowStatus == RowStatus::OutOfRange)
+                rank = m_band.high && m_lot->row(row).shown > *m_band.high ? 2 : 1;
+            else if (rowStatus != RowStatus::Ok)
+                rank = std::uint8_t(3 + int(m_lot->row(row).kind));
+            ranks[row] = rank;
+        }
+        sortBy([&](std::uint32_t a, std::uint32_t b) {
+            if (ranks[a] != ranks[b])
+                return ranks[a] < ranks[b];
+            return ranks[a] >= 3 && m_lot->reason(a) < m_lot->reason(b);
+        });
         return;
     }
     // Rows without a number go last whichever way.
@@ -329,9 +342,11 @@ void LotModel::order()
         numeric(keys);
         return;
     }
-    sortBy([&](std::uint32_t a, std::uint32_t b) {
-        return m_lot->cell(a, column) < m_lot->cell(b, column);
-    });
+    // Each cell found once, not at every comparison.
+    std::vector<std::string_view> cells(m_lot->rowCount());
+    for (const std::uint32_t row : m_order)
+        cells[row] = m_lot->cell(row, column);
+    sortBy([&](std::uint32_t a, std::uint32_t b) { return cells[a] < cells[b]; });
 }
 
 QString LotModel::rowsAsCsv(const QModelIndexList &indexes) const

@@ -184,6 +184,14 @@ private slots:
         model.sort(2, Qt::AscendingOrder);
         QCOMPARE(Cell(model, 0, 2), QStringLiteral("176"));
         QCOMPARE(Cell(model, 5, 2), QStringLiteral("18O"));
+
+        // Statuses from ok through out of range to no density at all.
+        model.setBand({360.0, 372.0});
+        model.sort(model.statusColumn(), Qt::AscendingOrder);
+        order.clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            order << model.headerData(row, Qt::Vertical).toString();
+        QCOMPARE(order, QStringList({"1", "6", "2", "5", "3", "4"}));
     }
 
     void theBandMarksRowsAndTheFilterFollowsIt()
