@@ -1,7 +1,8 @@
-#include "cli/csv_reader.h"
+#include "lot/csv_reader.h"
 
 #include <csv.h>
 
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <utility>
@@ -15,57 +16,72 @@ namespace
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // libcsv grows a cell's buffer by this much at a time; the default of 128 bytes
-// would copy a line of megabytes thousands of times.
+// would copy a long cell many times over.
 constexpr std::size_t CellBlockSize = 64 * 1024;
+// A record of many cells is bounded as well.
+constexpr std::size_t MaxRecordBytes = 8 * CsvReader::MaxCellBytes;
 
-struct HeaderScan {
-    bool complete = false;
-    bool crlf = false;
-    std::size_t commas = 0;
-    std::size_t semicolons = 0;
-};
+// libcsv's parser state for a cell that has begun (its source's FIELD_BEGUN):
+// with `quoted` set, the input stands inside the cell's quotes.
+constexpr int FieldBegun = 2;
 
-// Looks for the end of the header in `bytes`, past any blank lines in front of
-// it, counting the delimiters that stand outside quotes. Incomplete while the
-// bytes might still continue the header (a CR could yet be followed by LF).
-HeaderScan ScanHeader(std::string_view bytes)
+// libcsv's buffer for one cell may not grow beyond the cap; the parser then
+// stops with CSV_ENOMEM.
+void *CappedRealloc(void *buffer, std::size_t size)
 {
-    HeaderScan scan;
-    bool quoted = false;
-    bool fieldStart = true; // a quote opens quoting only at the start of a cell
-    bool content = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (quoted) {
-            quoted = c != '"';
-            continue;
-        }
-        if (c == '"' && fieldStart) {
-            quoted = true;
-            content = true;
-            fieldStart = false;
-        } else if (c == '\n' || c == '\r') {
-            if (!content)
-                continue;
-            if (c == '\r' && i + 1 == bytes.size())
-                return scan;
-            scan.complete = true;
-            scan.crlf = c == '\r' && bytes[i + 1] == '\n';
-            return scan;
-        } else if (c == ',' || c == ';') {
-            ++(c == ',' ? scan.commas : scan.semicolons);
-            content = true;
-            fieldStart = true;
-        } else if (c != ' ' && c != '\t') {
-            content = true;
-            fieldStart = false;
-        }
-    }
-    return scan;
+    if (size > CsvReader::MaxCellBytes + CellBlockSize)
+        return nullptr;
+    return std::realloc(buffer, size);
 }
 
-char DetectedDelimiter(const HeaderScan &scan)
+// With a tab as delimiter, only a space is blank around a cell.
+int IsSpace(unsigned char c)
 {
+    return c == ' ';
+}
+int IsSpaceOrTab(unsigned char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Scans on from where the last chunk ended, so that a long header costs one
+// pass however it arrives. Incomplete while the bytes might still continue the
+// header (a CR could yet be followed by LF).
+void ScanHeader(std::string_view bytes, CsvReader::HeaderScan &scan)
+{
+    for (std::size_t &i = scan.position; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (scan.quoted) {
+            scan.quoted = c != '"';
+            continue;
+        }
+        if (c == '"' && scan.fieldStart) {
+            scan.quoted = true;
+            scan.content = true;
+            scan.fieldStart = false;
+        } else if (c == '\n' || c == '\r') {
+            if (!scan.content)
+                continue;
+            if (c == '\r' && i + 1 == bytes.size())
+                return;
+            scan.complete = true;
+            scan.crlf = c == '\r' && bytes[i + 1] == '\n';
+            return;
+        } else if (c == ',' || c == ';' || c == '\t') {
+            ++(c == ',' ? scan.commas : c == ';' ? scan.semicolons : scan.tabs);
+            scan.content = true;
+            scan.fieldStart = true;
+        } else if (c != ' ') {
+            scan.content = true;
+            scan.fieldStart = false;
+        }
+    }
+}
+
+char DetectedDelimiter(const CsvReader::HeaderScan &scan)
+{
+    if (scan.tabs > scan.commas && scan.tabs > scan.semicolons)
+        return '\t';
     return scan.semicolons > scan.commas ? ';' : ',';
 }
 
@@ -74,11 +90,12 @@ char DetectedDelimiter(const HeaderScan &scan)
 CsvReader::CsvReader(RecordHandler onRecord, std::optional<char> delimiter)
     : m_onRecord(std::move(onRecord)), m_delimiter(delimiter), m_parser(new csv_parser)
 {
-    if (csv_init(m_parser, 0) != 0) {
+    if (csv_init(m_parser, CSV_REPALL_NL) != 0) {
         delete m_parser;
         throw std::bad_alloc();
     }
     csv_set_blk_size(m_parser, CellBlockSize);
+    csv_set_realloc_func(m_parser, CappedRealloc);
 }
 
 CsvReader::~CsvReader()
@@ -106,12 +123,17 @@ void CsvReader::feed(std::string_view bytes)
             m_pending.erase(0, ByteOrderMark.size());
         }
     }
-    const HeaderScan scan = ScanHeader(m_pending);
-    if (!scan.complete)
+    // A CR at the end was left unscanned; it is looked at again with what follows.
+    ScanHeader(m_pending, m_scan);
+    if (!m_scan.complete) {
+        if (m_pending.size() > MaxRecordBytes)
+            throw CsvInputError(m_scan.quoted ? "unterminated quote in the header"
+                                              : "a header longer than 8 MiB");
         return;
-    m_crlf = scan.crlf;
+    }
+    m_crlf = m_scan.crlf;
     if (!m_delimiter)
-        m_delimiter = DetectedDelimiter(scan);
+        m_delimiter = DetectedDelimiter(m_scan);
     start(std::exchange(m_pending, {}));
 }
 
@@ -119,18 +141,21 @@ void CsvReader::start(std::string_view header)
 {
     m_started = true;
     csv_set_delim(m_parser, static_cast<unsigned char>(delimiter()));
+    csv_set_space_func(m_parser, delimiter() == '\t' ? IsSpace : IsSpaceOrTab);
     parse(header);
 }
 
 void CsvReader::finish()
 {
     if (!m_started) {
-        const HeaderScan scan = ScanHeader(m_pending);
+        ScanHeader(m_pending, m_scan);
         if (!m_delimiter)
-            m_delimiter = DetectedDelimiter(scan);
-        m_crlf = scan.crlf;
+            m_delimiter = DetectedDelimiter(m_scan);
+        m_crlf = m_scan.crlf;
         start(std::exchange(m_pending, {}));
     }
+    if (m_parser->quoted != 0 && m_parser->pstate == FieldBegun)
+        throw CsvInputError("unterminated quote");
     const int status = csv_fini(m_parser, endCell, endRecord, this);
     rethrowHandlerError();
     if (status != 0)
@@ -149,8 +174,11 @@ void CsvReader::parse(std::string_view bytes)
         csv_parse(m_parser, bytes.data(), bytes.size(), endCell, endRecord, this);
     rethrowHandlerError();
     // Only running out of memory stops the lenient parser.
-    if (parsed != bytes.size())
+    if (parsed != bytes.size()) {
+        if (csv_get_buffer_size(m_parser) >= MaxCellBytes)
+            throw CsvInputError("a cell longer than 1 MiB");
         throw std::bad_alloc();
+    }
 }
 
 // The callbacks run inside the C parser, which no exception may cross: the
@@ -162,6 +190,10 @@ void CsvReader::endCell(void *data, std::size_t length, void *self)
     if (reader->m_error)
         return;
     try {
+        if (length > MaxCellBytes)
+            throw CsvInputError("a cell longer than 1 MiB");
+        if (reader->m_cellBytes.size() + length > MaxRecordBytes)
+            throw CsvInputError("a row longer than 8 MiB");
         if (length > 0)
             reader->m_cellBytes.append(static_cast<const char *>(data), length);
         reader->m_cellEnds.push_back(reader->m_cellBytes.size());
@@ -170,10 +202,15 @@ void CsvReader::endCell(void *data, std::size_t length, void *self)
     }
 }
 
-void CsvReader::endRecord(int, void *self)
+void CsvReader::endRecord(int terminator, void *self)
 {
     auto *reader = static_cast<CsvReader *>(self);
     if (reader->m_error)
+        return;
+    // Every line end is reported, so the LF of a CRLF comes as an empty record
+    // of its own.
+    const int previous = std::exchange(reader->m_lastTerminator, terminator);
+    if (reader->m_cellEnds.empty() && terminator == '\n' && previous == '\r')
         return;
     try {
         reader->m_cells.clear();
@@ -182,6 +219,7 @@ void CsvReader::endRecord(int, void *self)
             reader->m_cells.emplace_back(reader->m_cellBytes.data() + begin, end - begin);
             begin = end;
         }
+        ++reader->m_records;
         reader->m_onRecord(reader->m_cells);
     } catch (...) {
         reader->m_error = std::current_exception();

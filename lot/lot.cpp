@@ -1,4 +1,6 @@
-#include "cli/lot.h"
+#include "lot/lot.h"
+
+#include "lot/number_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,11 @@ namespace
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 // How much output is gathered before it is handed on.
-constexpr std::size_t OutputChunk = 64 * 1024;
+constexpr std::size_t OutputChunk = 256 * 1024;
+// How many rows, or bytes of them, may wait for their values to show the
+// file's decimal separator before "." is taken.
+constexpr std::size_t MaxHeldRows = 1000;
+constexpr std::size_t MaxHeldBytes = 1 << 20;
 // A status quotes at most this many characters of a refused text.
 constexpr std::size_t QuotedCharacters = 40;
 
@@ -95,16 +101,6 @@ std::string Narrow(FieldTextView text)
     return std::string(text.begin(), text.end());
 }
 
-// A cell's bytes as field text, one unit a byte. Only ASCII bytes can pass the
-// field's paste rule, and in UTF-8 they never stand for anything but
-// themselves, so nothing the field accepts is decoded differently.
-void WidenInto(FieldText &out, std::string_view bytes)
-{
-    out.assign(bytes.begin(), bytes.end());
-    for (char16_t &c : out)
-        c = static_cast<unsigned char>(c);
-}
-
 constexpr std::string_view ShapeColumn = "shape";
 
 std::optional<Shape> ShapeNamed(std::string_view text)
@@ -133,7 +129,7 @@ std::string Quoted(std::string_view name)
 
 } // namespace
 
-void LotSummary::add(RowStatus status, double density, std::uint64_t row)
+void LotSummary::add(RowStatus status, double density, double shown, std::uint64_t row)
 {
     ++rows;
     switch (status) {
@@ -159,12 +155,13 @@ void LotSummary::add(RowStatus status, double density, std::uint64_t row)
     const double delta = density - mean;
     mean += delta / static_cast<double>(densities);
     squaredDeviations += delta * (density - mean);
-    if (densities == 1 || density < minimum) {
-        minimum = density;
+    // Compared as shown, so the row named is the first that shows the value.
+    if (densities == 1 || shown < minimum) {
+        minimum = shown;
         minimumRow = row;
     }
-    if (densities == 1 || density > maximum) {
-        maximum = density;
+    if (densities == 1 || shown > maximum) {
+        maximum = shown;
         maximumRow = row;
     }
 }
@@ -188,6 +185,8 @@ std::string FormatSummary(const LotSummary &summary, const Separators &separator
                        "\noverflow: " + count(summary.overflow) + "\n";
     if (withRange)
         text += "out of range: " + count(summary.outOfRange) + "\n";
+    if (summary.blankLines != 0)
+        text += "blank lines skipped: " + count(summary.blankLines) + "\n";
     if (summary.densities == 0)
         return text + "no densities\n";
     const double deviation = summary.standardDeviation();
@@ -259,7 +258,7 @@ LotColumns::LotColumns(const std::vector<std::string_view> &header) : m_width(he
     }
 }
 
-std::optional<Shape> LotColumns::shapeOf(const std::vector<std::string_view> &row) const
+std::optional<Shape> LotColumns::shapeOf(std::span<const std::string_view> row) const
 {
     if (!m_shape)
         return m_onlyShape;
@@ -294,24 +293,52 @@ std::string StatusText(RowStatus status, std::string_view column, std::string_vi
     return "invalid: " + Printable(Trimmed(column)) + " '" + Printable(text) + "'";
 }
 
-DensityLot::DensityLot(LotOptions options, Output output)
-    : m_options(options), m_output(std::move(output)),
+DensityLot::DensityLot(LotOptions options, Output output, RowHandler onRow)
+    : m_options(options), m_output(std::move(output)), m_onRow(std::move(onRow)),
       m_reader([this](const std::vector<std::string_view> &cells) { record(cells); },
-               options.delimiter),
-      m_evaluator(options.separators)
+               options.delimiter)
 {
+}
+
+std::optional<Separators> DensityLot::separators() const
+{
+    if (m_evaluator)
+        return m_evaluator->separators();
+    return m_options.separators;
 }
 
 void DensityLot::feed(std::string_view bytes)
 {
-    m_reader.feed(bytes);
+    try {
+        m_reader.feed(bytes);
+    } catch (const CsvInputError &error) {
+        rethrowWithRow(error);
+    }
     flush(false);
 }
 
 void DensityLot::finish()
 {
-    m_reader.finish();
+    try {
+        m_reader.finish();
+    } catch (const CsvInputError &error) {
+        rethrowWithRow(error);
+    }
+    if (m_columns && !m_evaluator)
+        decideSeparators({u'.', u','});
     flush(true);
+}
+
+void DensityLot::rethrowWithRow(const CsvInputError &error)
+{
+    if (!m_columns)
+        throw LotHeaderError(std::string(error.what()) + " in the header");
+    // The rows before are written; the one the error arose in is not.
+    const std::uint64_t row = m_summary.rows + m_held.size() + 1;
+    if (!m_evaluator)
+        decideSeparators({u'.', u','});
+    flush(true);
+    throw LotError(std::string(error.what()) + " in row " + std::to_string(row));
 }
 
 void DensityLot::flush(bool always)
@@ -324,12 +351,16 @@ void DensityLot::flush(bool always)
 
 void DensityLot::record(const std::vector<std::string_view> &cells)
 {
-    if (std::ranges::all_of(cells, [](std::string_view cell) { return cell.empty(); }))
+    if (std::ranges::all_of(cells, [](std::string_view cell) { return cell.empty(); })) {
+        ++m_summary.blankLines;
         return;
-    if (m_columns)
-        row(cells);
-    else
+    }
+    if (!m_columns)
         header(cells);
+    else if (!m_evaluator)
+        hold(cells);
+    else
+        row(cells);
 }
 
 void DensityLot::header(const std::vector<std::string_view> &cells)
@@ -343,37 +374,76 @@ void DensityLot::header(const std::vector<std::string_view> &cells)
     m_writer->cell(m_buffer, "density");
     m_writer->cell(m_buffer, "status");
     m_writer->endRecord(m_buffer);
+    if (m_options.separators)
+        decideSeparators(*m_options.separators);
+    else if (m_reader.delimiter() == ';')
+        decideSeparators({u',', u'.'});
+    else if (m_reader.delimiter() == ',')
+        decideSeparators({u'.', u','});
 }
 
-void DensityLot::row(const std::vector<std::string_view> &cells)
+// Another delimiter leaves the decimal separator to the values: the rows wait
+// until one of their value cells shows it.
+void DensityLot::hold(const std::vector<std::string_view> &cells)
+{
+    m_held.emplace_back(cells.begin(), cells.end());
+    for (const std::string_view cell : cells)
+        m_heldBytes += cell.size();
+    std::optional<char> shown;
+    if (const std::optional<Shape> shape = m_columns->shapeOf(cells);
+        shape && cells.size() == m_columns->width()) {
+        for (const std::size_t column : m_columns->columnsOf(*shape)) {
+            shown = DecimalSeparatorShownBy(Trimmed(cells[column]));
+            if (shown)
+                break;
+        }
+    }
+    if (shown)
+        decideSeparators(*shown == ',' ? Separators{u',', u'.'} : Separators{u'.', u','});
+    else if (m_held.size() >= MaxHeldRows || m_heldBytes >= MaxHeldBytes)
+        decideSeparators({u'.', u','});
+}
+
+void DensityLot::decideSeparators(const Separators &separators)
+{
+    m_evaluator.emplace(separators);
+    std::vector<std::vector<std::string>> held = std::exchange(m_held, {});
+    m_heldBytes = 0;
+    std::vector<std::string_view> views;
+    for (const std::vector<std::string> &cells : held) {
+        views.assign(cells.begin(), cells.end());
+        row(views);
+    }
+}
+
+void DensityLot::row(std::span<const std::string_view> cells)
 {
     const LotColumns &columns = *m_columns;
     const std::uint64_t number = m_summary.rows + 1;
+    const std::size_t width = columns.width();
     RowStatus status = RowStatus::Invalid;
-    std::string statusText;
-    FieldText density;
-    double densityValue = 0.0;
+    m_statusText.clear();
+    m_result.status = PackageStatus::Invalid;
+    m_result.density.clear();
     const auto cellAt = [&cells](std::size_t column) {
         return column < cells.size() ? cells[column] : std::string_view{};
     };
 
-    if (const std::optional<Shape> shape = columns.shapeOf(cells)) {
+    if (cells.size() != width) {
+        // Whatever the cells were meant to say, they no longer stand under
+        // their column names.
+        m_statusText = "invalid: row has " + std::to_string(cells.size()) + " cells, the header " +
+                       std::to_string(width);
+    } else if (const std::optional<Shape> shape = columns.shapeOf(cells)) {
         const std::span<const std::size_t> valueColumns = columns.columnsOf(*shape);
-        std::array<FieldTextView, 6> values;
-        for (std::size_t i = 0; i < valueColumns.size(); ++i) {
-            WidenInto(m_values[i], Trimmed(cellAt(valueColumns[i])));
-            values[i] = m_values[i];
-        }
-        PackageResult result =
-            m_evaluator.evaluate(*shape, std::span(values.data(), valueColumns.size()));
-        switch (result.status) {
+        for (std::size_t i = 0; i < valueColumns.size(); ++i)
+            m_values[i] = Trimmed(cells[valueColumns[i]]);
+        m_evaluator->evaluate(*shape, std::span(m_values.data(), valueColumns.size()), m_result);
+        switch (m_result.status) {
         case PackageStatus::Ok:
-            status = m_options.range && !m_options.range->holds(
-                                            ShownValue(result.density, m_options.separators))
+            status = m_options.range && !m_options.range->holds(m_result.shownValue)
                          ? RowStatus::OutOfRange
                          : RowStatus::Ok;
-            density = std::move(result.density);
-            densityValue = result.densityValue;
             break;
         case PackageStatus::NoRoomForYarn:
         case PackageStatus::NoYarnWeight:
@@ -383,27 +453,35 @@ void DensityLot::row(const std::vector<std::string_view> &cells)
             status = RowStatus::Overflow;
             break;
         case PackageStatus::Invalid: {
-            const std::size_t column = valueColumns[result.invalidValue];
-            statusText = StatusText(status, columns.name(column), Trimmed(cellAt(column)));
+            const std::size_t column = valueColumns[m_result.invalidValue];
+            m_statusText = StatusText(status, columns.name(column), Trimmed(cells[column]));
             break;
         }
         }
     } else {
         const std::size_t column = *columns.shapeColumn();
-        statusText = StatusText(status, columns.name(column), Trimmed(cellAt(column)));
+        m_statusText = StatusText(status, columns.name(column), Trimmed(cellAt(column)));
     }
-    if (statusText.empty())
-        statusText = StatusText(status);
-    m_summary.add(status, densityValue, number);
+    if (m_statusText.empty())
+        m_statusText = StatusText(status);
+    if (status != RowStatus::Ok && status != RowStatus::OutOfRange)
+        m_result.density.clear();
+    const bool hasDensity = !m_result.density.empty();
+    m_summary.add(status, hasDensity ? m_result.densityValue : 0.0,
+                  hasDensity ? m_result.shownValue : 0.0, number);
 
-    const std::size_t width = columns.width();
     for (std::size_t i = 0; i < width; ++i)
         m_writer->cell(m_buffer, cellAt(i));
-    m_writer->cell(m_buffer, Narrow(density));
-    m_writer->cell(m_buffer, statusText);
+    m_writer->cell(m_buffer, m_result.density);
+    m_writer->cell(m_buffer, m_statusText);
     for (std::size_t i = width; i < cells.size(); ++i)
         m_writer->cell(m_buffer, cells[i]);
     m_writer->endRecord(m_buffer);
+    if (m_onRow) {
+        m_onRow(LotRow{number, cells, status, m_statusText, m_result.density,
+                       hasDensity ? m_result.densityValue : 0.0,
+                       hasDensity ? m_result.shownValue : 0.0});
+    }
     flush(false);
 }
 

@@ -1,4 +1,4 @@
-#include "cli/csv_writer.h"
+#include "lot/csv_writer.h"
 
 namespace varlo::density
 {
