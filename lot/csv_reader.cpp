@@ -34,14 +34,11 @@ void *CappedRealloc(void *buffer, std::size_t size)
     return std::realloc(buffer, size);
 }
 
-// With a tab as delimiter, only a space is blank around a cell.
+// With a tab as delimiter, only a space is blank around a cell; otherwise
+// libcsv's own test (space or tab) holds, without a call per byte.
 int IsSpace(unsigned char c)
 {
     return c == ' ';
-}
-int IsSpaceOrTab(unsigned char c)
-{
-    return c == ' ' || c == '\t';
 }
 
 // Scans on from where the last chunk ended, so that a long header costs one
@@ -141,7 +138,8 @@ void CsvReader::start(std::string_view header)
 {
     m_started = true;
     csv_set_delim(m_parser, static_cast<unsigned char>(delimiter()));
-    csv_set_space_func(m_parser, delimiter() == '\t' ? IsSpace : IsSpaceOrTab);
+    if (delimiter() == '\t')
+        csv_set_space_func(m_parser, IsSpace);
     parse(header);
 }
 

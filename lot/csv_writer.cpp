@@ -1,5 +1,7 @@
 #include "lot/csv_writer.h"
 
+#include <algorithm>
+
 namespace varlo::density
 {
 
@@ -23,13 +25,14 @@ void CsvWriter::cell(std::string &out, std::string_view text)
     m_firstCell = false;
     // In the header both delimiters a reader might guess from it count, so
     // that the header keeps telling its delimiter.
-    const std::string_view special =
-        m_header ? std::string_view{"\"\r\n\0,;", 6} : std::string_view{"\"\r\n\0", 4};
-    const bool quote = opensWithMark || text.find_first_of(special) != text.npos ||
-                       text.find(m_delimiter) != text.npos ||
+    const auto special = [this](char c) {
+        return c == '"' || c == '\r' || c == '\n' || c == '\0' || c == m_delimiter ||
+               (m_header && (c == ',' || c == ';' || c == '\t'));
+    };
+    const bool quote = opensWithMark || std::ranges::any_of(text, special) ||
                        (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back())));
     if (!quote) {
-        out += text;
+        out.append(text);
         return;
     }
     out += '"';

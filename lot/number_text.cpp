@@ -112,17 +112,17 @@ std::optional<char> DecimalSeparatorShownBy(std::string_view cell)
 
 void AppendTenths(std::string &out, std::uint64_t tenths, char decimalSeparator)
 {
-    char digits[24];
-    std::size_t n = 0;
+    // Written from the right: the decimal, the separator, the whole digits.
+    char text[24];
+    char *start = text + sizeof text;
+    *--start = static_cast<char>('0' + tenths % 10);
+    *--start = decimalSeparator;
     std::uint64_t whole = tenths / 10;
     do {
-        digits[n++] = static_cast<char>('0' + whole % 10);
+        *--start = static_cast<char>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
-    while (n > 0)
-        out += digits[--n];
-    out += decimalSeparator;
-    out += static_cast<char>('0' + tenths % 10);
+    out.append(start, text + sizeof text);
 }
 
 void ShowDensity(double density, const Separators &separators, ShownDensity &out)
