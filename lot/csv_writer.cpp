@@ -15,6 +15,18 @@ bool IsBlank(char c)
 
 } // namespace
 
+CsvWriter::CsvWriter(char delimiter, bool crlf) : m_delimiter(delimiter), m_crlf(crlf)
+{
+    for (const unsigned char c : {'"', '\r', '\n', '\0', delimiter}) {
+        m_special[c] = true;
+        m_specialInHeader[c] = true;
+    }
+    // In the header every delimiter a reader might guess from it counts, so
+    // that the header keeps telling its delimiter.
+    for (const unsigned char c : {',', ';', '\t'})
+        m_specialInHeader[c] = true;
+}
+
 void CsvWriter::cell(std::string &out, std::string_view text)
 {
     // A text that opens the output with the bytes of a byte-order mark would
@@ -23,14 +35,12 @@ void CsvWriter::cell(std::string &out, std::string_view text)
     if (!m_firstCell)
         out += m_delimiter;
     m_firstCell = false;
-    // In the header both delimiters a reader might guess from it count, so
-    // that the header keeps telling its delimiter.
-    const auto special = [this](char c) {
-        return c == '"' || c == '\r' || c == '\n' || c == '\0' || c == m_delimiter ||
-               (m_header && (c == ',' || c == ';' || c == '\t'));
-    };
-    const bool quote = opensWithMark || std::ranges::any_of(text, special) ||
-                       (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back())));
+    const std::array<bool, 256> &special = m_header ? m_specialInHeader : m_special;
+    const bool quote =
+        opensWithMark ||
+        std::ranges::any_of(
+            text, [&special](char c) { return special[static_cast<unsigned char>(c)]; }) ||
+        (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back())));
     if (!quote) {
         out.append(text);
         return;

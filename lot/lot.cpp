@@ -20,6 +20,9 @@ constexpr std::size_t OutputChunk = 256 * 1024;
 // file's decimal separator before "." is taken.
 constexpr std::size_t MaxHeldRows = 1000;
 constexpr std::size_t MaxHeldBytes = 1 << 20;
+// Rows are checked and written in batches of this many rows or bytes.
+constexpr std::size_t BatchRows = 8192;
+constexpr std::size_t BatchBytes = 1 << 20;
 // A status quotes at most this many characters of a refused text.
 constexpr std::size_t QuotedCharacters = 40;
 
@@ -293,6 +296,24 @@ std::string StatusText(RowStatus status, std::string_view column, std::string_vi
     return "invalid: " + Printable(Trimmed(column)) + " '" + Printable(text) + "'";
 }
 
+void DensityLot::Batch::clear()
+{
+    bytes.clear();
+    cellEnds.clear();
+    rowEnds.clear();
+}
+
+void DensityLot::Batch::cells(std::size_t row, std::vector<std::string_view> &out) const
+{
+    out.clear();
+    std::size_t cell = row == 0 ? 0 : rowEnds[row - 1];
+    std::size_t begin = cell == 0 ? 0 : cellEnds[cell - 1];
+    for (; cell < rowEnds[row]; ++cell) {
+        out.emplace_back(bytes.data() + begin, cellEnds[cell] - begin);
+        begin = cellEnds[cell];
+    }
+}
+
 DensityLot::DensityLot(LotOptions options, Output output, RowHandler onRow)
     : m_options(options), m_output(std::move(output)), m_onRow(std::move(onRow)),
       m_reader([this](const std::vector<std::string_view> &cells) { record(cells); },
@@ -326,6 +347,7 @@ void DensityLot::finish()
     }
     if (m_columns && !m_evaluator)
         decideSeparators({u'.', u','});
+    drain();
     flush(true);
 }
 
@@ -334,9 +356,10 @@ void DensityLot::rethrowWithRow(const CsvInputError &error)
     if (!m_columns)
         throw LotHeaderError(std::string(error.what()) + " in the header");
     // The rows before are written; the one the error arose in is not.
-    const std::uint64_t row = m_summary.rows + m_held.size() + 1;
+    const std::uint64_t row = m_rowsRead + 1;
     if (!m_evaluator)
         decideSeparators({u'.', u','});
+    drain();
     flush(true);
     throw LotError(std::string(error.what()) + " in row " + std::to_string(row));
 }
@@ -355,12 +378,15 @@ void DensityLot::record(const std::vector<std::string_view> &cells)
         ++m_summary.blankLines;
         return;
     }
-    if (!m_columns)
+    if (!m_columns) {
         header(cells);
-    else if (!m_evaluator)
+        return;
+    }
+    ++m_rowsRead;
+    if (!m_evaluator)
         hold(cells);
     else
-        row(cells);
+        add(cells);
 }
 
 void DensityLot::header(const std::vector<std::string_view> &cells)
@@ -407,82 +433,144 @@ void DensityLot::hold(const std::vector<std::string_view> &cells)
 void DensityLot::decideSeparators(const Separators &separators)
 {
     m_evaluator.emplace(separators);
+    m_backgroundEvaluator.emplace(separators);
     std::vector<std::vector<std::string>> held = std::exchange(m_held, {});
     m_heldBytes = 0;
     std::vector<std::string_view> views;
     for (const std::vector<std::string> &cells : held) {
         views.assign(cells.begin(), cells.end());
-        row(views);
+        add(views);
     }
 }
 
-void DensityLot::row(std::span<const std::string_view> cells)
+void DensityLot::add(std::span<const std::string_view> cells)
+{
+    Batch &batch = m_filling;
+    for (const std::string_view cell : cells) {
+        batch.bytes.append(cell);
+        batch.cellEnds.push_back(batch.bytes.size());
+    }
+    batch.rowEnds.push_back(batch.cellEnds.size());
+    if (batch.rows() >= BatchRows || batch.bytes.size() >= BatchBytes)
+        submit();
+}
+
+// The batch just read is checked in the background while the one checked
+// before is written; a lot of one batch never starts the second thread.
+void DensityLot::submit()
+{
+    if (m_background.busy()) {
+        m_background.wait();
+        write(m_checking);
+    }
+    std::swap(m_filling, m_checking);
+    m_filling.clear();
+    m_background.start([this] { check(m_checking, *m_backgroundEvaluator); });
+}
+
+void DensityLot::drain()
+{
+    if (m_background.busy()) {
+        m_background.wait();
+        write(m_checking);
+    }
+    if (m_filling.rows() > 0) {
+        check(m_filling, *m_evaluator);
+        write(m_filling);
+        m_filling.clear();
+    }
+}
+
+void DensityLot::check(Batch &batch, PackageEvaluator &evaluator) const
+{
+    if (batch.outcomes.size() < batch.rows())
+        batch.outcomes.resize(batch.rows());
+    std::vector<std::string_view> cells;
+    for (std::size_t row = 0; row < batch.rows(); ++row) {
+        batch.cells(row, cells);
+        check(cells, evaluator, batch.outcomes[row]);
+    }
+}
+
+void DensityLot::check(std::span<const std::string_view> cells, PackageEvaluator &evaluator,
+                       Outcome &outcome) const
 {
     const LotColumns &columns = *m_columns;
-    const std::uint64_t number = m_summary.rows + 1;
-    const std::size_t width = columns.width();
-    RowStatus status = RowStatus::Invalid;
-    m_statusText.clear();
-    m_result.status = PackageStatus::Invalid;
-    m_result.density.clear();
-    const auto cellAt = [&cells](std::size_t column) {
-        return column < cells.size() ? cells[column] : std::string_view{};
-    };
+    outcome.status = RowStatus::Invalid;
+    outcome.statusText.clear();
+    outcome.density.clear();
+    outcome.densityValue = 0.0;
+    outcome.shownValue = 0.0;
 
-    if (cells.size() != width) {
+    if (cells.size() != columns.width()) {
         // Whatever the cells were meant to say, they no longer stand under
         // their column names.
-        m_statusText = "invalid: row has " + std::to_string(cells.size()) + " cells, the header " +
-                       std::to_string(width);
-    } else if (const std::optional<Shape> shape = columns.shapeOf(cells)) {
-        const std::span<const std::size_t> valueColumns = columns.columnsOf(*shape);
-        for (std::size_t i = 0; i < valueColumns.size(); ++i)
-            m_values[i] = Trimmed(cells[valueColumns[i]]);
-        m_evaluator->evaluate(*shape, std::span(m_values.data(), valueColumns.size()), m_result);
-        switch (m_result.status) {
-        case PackageStatus::Ok:
-            status = m_options.range && !m_options.range->holds(m_result.shownValue)
-                         ? RowStatus::OutOfRange
-                         : RowStatus::Ok;
-            break;
-        case PackageStatus::NoRoomForYarn:
-        case PackageStatus::NoYarnWeight:
-            status = RowStatus::NoResult;
-            break;
-        case PackageStatus::Overflow:
-            status = RowStatus::Overflow;
-            break;
-        case PackageStatus::Invalid: {
-            const std::size_t column = valueColumns[m_result.invalidValue];
-            m_statusText = StatusText(status, columns.name(column), Trimmed(cells[column]));
-            break;
-        }
-        }
-    } else {
+        outcome.statusText = "invalid: row has " + std::to_string(cells.size()) +
+                             " cells, the header " + std::to_string(columns.width());
+        return;
+    }
+    const std::optional<Shape> shape = columns.shapeOf(cells);
+    if (!shape) {
         const std::size_t column = *columns.shapeColumn();
-        m_statusText = StatusText(status, columns.name(column), Trimmed(cellAt(column)));
+        outcome.statusText =
+            StatusText(RowStatus::Invalid, columns.name(column), Trimmed(cells[column]));
+        return;
     }
-    if (m_statusText.empty())
-        m_statusText = StatusText(status);
-    if (status != RowStatus::Ok && status != RowStatus::OutOfRange)
-        m_result.density.clear();
-    const bool hasDensity = !m_result.density.empty();
-    m_summary.add(status, hasDensity ? m_result.densityValue : 0.0,
-                  hasDensity ? m_result.shownValue : 0.0, number);
+    const std::span<const std::size_t> valueColumns = columns.columnsOf(*shape);
+    std::array<std::string_view, 6> values;
+    for (std::size_t i = 0; i < valueColumns.size(); ++i)
+        values[i] = Trimmed(cells[valueColumns[i]]);
+    PackageResult result;
+    result.density = std::move(outcome.density);
+    evaluator.evaluate(*shape, std::span(values.data(), valueColumns.size()), result);
+    switch (result.status) {
+    case PackageStatus::Ok:
+        outcome.status = m_options.range && !m_options.range->holds(result.shownValue)
+                             ? RowStatus::OutOfRange
+                             : RowStatus::Ok;
+        outcome.density = std::move(result.density);
+        outcome.densityValue = result.densityValue;
+        outcome.shownValue = result.shownValue;
+        outcome.statusText = StatusText(outcome.status);
+        return;
+    case PackageStatus::NoRoomForYarn:
+    case PackageStatus::NoYarnWeight:
+        outcome.status = RowStatus::NoResult;
+        break;
+    case PackageStatus::Overflow:
+        outcome.status = RowStatus::Overflow;
+        break;
+    case PackageStatus::Invalid: {
+        const std::size_t column = valueColumns[result.invalidValue];
+        outcome.statusText =
+            StatusText(RowStatus::Invalid, columns.name(column), Trimmed(cells[column]));
+        return;
+    }
+    }
+    outcome.statusText = StatusText(outcome.status);
+}
 
-    for (std::size_t i = 0; i < width; ++i)
-        m_writer->cell(m_buffer, cellAt(i));
-    m_writer->cell(m_buffer, m_result.density);
-    m_writer->cell(m_buffer, m_statusText);
-    for (std::size_t i = width; i < cells.size(); ++i)
-        m_writer->cell(m_buffer, cells[i]);
-    m_writer->endRecord(m_buffer);
-    if (m_onRow) {
-        m_onRow(LotRow{number, cells, status, m_statusText, m_result.density,
-                       hasDensity ? m_result.densityValue : 0.0,
-                       hasDensity ? m_result.shownValue : 0.0});
+void DensityLot::write(Batch &batch)
+{
+    const std::size_t width = m_columns->width();
+    for (std::size_t row = 0; row < batch.rows(); ++row) {
+        batch.cells(row, m_cells);
+        const Outcome &outcome = batch.outcomes[row];
+        const std::uint64_t number = m_summary.rows + 1;
+        m_summary.add(outcome.status, outcome.densityValue, outcome.shownValue, number);
+        for (std::size_t i = 0; i < width; ++i)
+            m_writer->cell(m_buffer, i < m_cells.size() ? m_cells[i] : std::string_view{});
+        m_writer->cell(m_buffer, outcome.density);
+        m_writer->cell(m_buffer, outcome.statusText);
+        for (std::size_t i = width; i < m_cells.size(); ++i)
+            m_writer->cell(m_buffer, m_cells[i]);
+        m_writer->endRecord(m_buffer);
+        if (m_onRow) {
+            m_onRow(LotRow{number, m_cells, outcome.status, outcome.statusText, outcome.density,
+                           outcome.densityValue, outcome.shownValue});
+        }
+        flush(false);
     }
-    flush(false);
 }
 
 } // namespace varlo::density

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/field_values.h"
+#include "lot/background.h"
 #include "lot/csv_reader.h"
 #include "lot/csv_writer.h"
 #include "lot/package_values.h"
@@ -164,11 +165,37 @@ public:
     char delimiter() const { return m_reader.delimiter(); }
 
 private:
+    // What checking a row gives, before it is written.
+    struct Outcome {
+        RowStatus status = RowStatus::Invalid;
+        std::string statusText;
+        std::string density;
+        double densityValue = 0.0;
+        double shownValue = 0.0;
+    };
+    // Rows read but not yet written: checked as a whole, on the second core
+    // while the next batch is read, and then written in their order.
+    struct Batch {
+        std::string bytes;                 // the cells one after another
+        std::vector<std::size_t> cellEnds; // where each cell ends in `bytes`
+        std::vector<std::size_t> rowEnds;  // where each row ends in `cellEnds`
+        std::vector<Outcome> outcomes;
+        std::size_t rows() const { return rowEnds.size(); }
+        void clear();
+        void cells(std::size_t row, std::vector<std::string_view> &out) const;
+    };
+
     void record(const std::vector<std::string_view> &cells);
     void header(const std::vector<std::string_view> &cells);
     void hold(const std::vector<std::string_view> &cells);
     void decideSeparators(const Separators &separators);
-    void row(std::span<const std::string_view> cells);
+    void add(std::span<const std::string_view> cells);
+    void submit();
+    void drain();
+    void check(Batch &batch, PackageEvaluator &evaluator) const;
+    void check(std::span<const std::string_view> cells, PackageEvaluator &evaluator,
+               Outcome &outcome) const;
+    void write(Batch &batch);
     void flush(bool always);
     [[noreturn]] void rethrowWithRow(const CsvInputError &error);
 
@@ -179,16 +206,17 @@ private:
     std::optional<CsvWriter> m_writer;
     std::optional<LotColumns> m_columns;
     std::optional<PackageEvaluator> m_evaluator;
+    std::optional<PackageEvaluator> m_backgroundEvaluator;
     LotSummary m_summary;
+    std::uint64_t m_rowsRead = 0;
     std::string m_buffer;
     // Rows held while the values have not yet shown the decimal separator.
     std::vector<std::vector<std::string>> m_held;
     std::size_t m_heldBytes = 0;
-    // Reused from row to row.
-    std::array<std::string_view, 6> m_values;
-    std::vector<std::string_view> m_trimmed;
-    PackageResult m_result;
-    std::string m_statusText;
+    Batch m_filling;
+    Batch m_checking;
+    Background m_background;
+    std::vector<std::string_view> m_cells; // reused from row to row
 };
 
 } // namespace varlo::density
