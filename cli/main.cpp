@@ -105,6 +105,8 @@ QStringList ArgumentNames(Shape shape)
 
 struct Options {
     QCommandLineOption help{{"h", "help"}, "Show this help and exit."};
+    // What Qt's own help option offers; this command has no other options.
+    QCommandLineOption helpAll{"help-all", "Show this help and exit."};
     QCommandLineOption version{{"v", "version"}, "Show the version and exit."};
     QCommandLineOption output{{"o", "output"},
                               "Write the lot to FILE instead of standard output; FILE is "
@@ -434,6 +436,7 @@ int Run(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VARLO_VERSION));
 
     Options options;
+    options.helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "The average winding density in g/dm3 of yarn packages, exactly as the Varlo "
@@ -445,7 +448,7 @@ int Run(int argc, char *argv[])
         "the locale. Thousands separators count only between groups of three digits.\n\n"
         "Exit status: 0 when every package gives a density (in range), 1 when any does "
         "not, 2 for a usage, input or output error.");
-    parser.addOptions({options.help, options.version, options.output, options.summary,
+    parser.addOptions({options.help, options.helpAll, options.version, options.output, options.summary,
                        options.range, options.delimiter, options.decimalSeparator});
     parser.addPositionalArgument("FILE", "A CSV file with a header row, or '-'.",
                                  "FILE | cylindrical PACKAGE TUBE TRAVERSE YARN | conical "
@@ -458,7 +461,7 @@ int Run(int argc, char *argv[])
                       : QCommandLineParser::ParseAsOptions);
     if (!parser.parse(arguments))
         return UsageError(ParseErrorText(parser));
-    if (parser.isSet(options.help))
+    if (parser.isSet(options.help) || parser.isSet(options.helpAll))
         return PrintAndExit(Utf8(parser.helpText()));
     if (parser.isSet(options.version))
         return PrintAndExit(std::string(ProgramName()) + " " + VARLO_VERSION + "\n");

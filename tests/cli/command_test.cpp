@@ -181,11 +181,11 @@ TEST(Command, UsageErrorsExitWithTwo)
              "varlo-density: '/nonexistent/lot.csv': No such file or directory\n"},
         },
         QStringLiteral("C.UTF-8"));
-    for (const char *option : {"--help", "--version"}) {
+    for (const char *option : {"--help", "--help-all", "--version"}) {
         const Outcome outcome = RunCommand({option});
         EXPECT_EQ(outcome.exitCode, 0) << option;
-        EXPECT_TRUE(outcome.out.starts_with(option == std::string("--help") ? "Usage: "
-                                                                            : "varlo-density 1."))
+        EXPECT_TRUE(outcome.out.starts_with(option == std::string("--version") ? "varlo-density 1."
+                                                                               : "Usage: "))
             << outcome.out;
         EXPECT_EQ(outcome.err, "");
     }
