@@ -124,8 +124,7 @@ void CsvReader::feed(std::string_view bytes)
     ScanHeader(m_pending, m_scan);
     if (!m_scan.complete) {
         if (m_pending.size() > MaxRecordBytes)
-            throw CsvInputError(m_scan.quoted ? "unterminated quote in the header"
-                                              : "a header longer than 8 MiB");
+            throw CsvInputError(m_scan.quoted ? "unterminated quote" : "a row longer than 8 MiB");
         return;
     }
     m_crlf = m_scan.crlf;

@@ -263,6 +263,25 @@ TEST(DensityLot, EveryLineIsAccountedFor)
               std::string::npos);
 }
 
+TEST(DensityLot, AnOverlongHeaderStopsTheLotInOnePass)
+{
+    // Scanned once as it arrives, not again with every chunk.
+    const std::string chunk = "package_diameter," + std::string(65536, 'x');
+    for (const std::string &opening : {std::string(), std::string("\"")}) {
+        DensityLot lot({PointDecimal, {}, {}}, [](std::string_view) {});
+        try {
+            lot.feed(opening);
+            for (int i = 0; i < 200; ++i)
+                lot.feed(chunk);
+            ADD_FAILURE() << "a header of 13 MiB was taken";
+        } catch (const LotHeaderError &error) {
+            EXPECT_EQ(std::string(error.what()), opening.empty()
+                                                     ? "a row longer than 8 MiB in the header"
+                                                     : "unterminated quote in the header");
+        }
+    }
+}
+
 TEST(DensityLot, AnOverlongCellStopsTheLot)
 {
     const std::string cell(CsvReader::MaxCellBytes + 1, '7');
