@@ -448,8 +448,9 @@ int Run(int argc, char *argv[])
         "the locale. Thousands separators count only between groups of three digits.\n\n"
         "Exit status: 0 when every package gives a density (in range), 1 when any does "
         "not, 2 for a usage, input or output error.");
-    parser.addOptions({options.help, options.helpAll, options.version, options.output, options.summary,
-                       options.range, options.delimiter, options.decimalSeparator});
+    parser.addOptions({options.help, options.helpAll, options.version, options.output,
+                       options.summary, options.range, options.delimiter,
+                       options.decimalSeparator});
     parser.addPositionalArgument("FILE", "A CSV file with a header row, or '-'.",
                                  "FILE | cylindrical PACKAGE TUBE TRAVERSE YARN | conical "
                                  "MAXPACKAGE MINPACKAGE TRAVERSE MAXTUBE MINTUBE YARN");

@@ -168,7 +168,10 @@ TEST(Command, UsageErrorsExitWithTwo)
              2,
              "",
              "varlo-density: --delimiter takes one punctuation character or 'tab'\n" + Usage},
-            {{"--frobnicate", "-"}, 2, "", "varlo-density: unrecognized option '--frobnicate'\n" + Usage},
+            {{"--frobnicate", "-"},
+             2,
+             "",
+             "varlo-density: unrecognized option '--frobnicate'\n" + Usage},
             {{"-x", "-"}, 2, "", "varlo-density: invalid option -- 'x'\n" + Usage},
             {{"-", "--range"},
              2,
@@ -298,9 +301,8 @@ TEST(Command, ALotReadsTheSameWhoeverRunsIt)
 
 TEST(Command, RowsThatCannotBeReadAreInvalidNeverOk)
 {
-    const QByteArray lot = Cylindrical + "180,60,150,1,250\n" + "180,1" +
-                           QByteArray(5000, '0') + ",150,1250\n" + "180,60,150,-1250\n" +
-                           "180,60,150,1250\n";
+    const QByteArray lot = Cylindrical + "180,60,150,1,250\n" + "180,1" + QByteArray(5000, '0') +
+                           ",150,1250\n" + "180,60,150,-1250\n" + "180,60,150,1250\n";
     const Outcome outcome = RunCommand({"--summary", "-"}, lot);
     EXPECT_EQ(outcome.exitCode, 1);
     const std::string out = outcome.out;
@@ -321,8 +323,8 @@ TEST(Command, AnUnterminatedQuoteIsAnErrorNamingItsRow)
     const Outcome outcome = RunCommand(
         {"--summary", "-"}, Cylindrical + "180,60,150,1250\n\"180,60,150,1250\n180,60,150,1250\n");
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.out, Cylindrical.trimmed().toStdString() +
-                               ",density,status\n180,60,150,1250,368.4,ok\n");
+    EXPECT_EQ(outcome.out,
+              Cylindrical.trimmed().toStdString() + ",density,status\n180,60,150,1250,368.4,ok\n");
     EXPECT_EQ(outcome.err, "varlo-density: standard input: unterminated quote in row 2\n");
 
     const Outcome header = RunCommand({"-"}, "\"package_diameter,tube_diameter\n");
@@ -343,8 +345,8 @@ TEST(Command, OutputThatCannotBeWrittenIsAnError)
         lot += "180,60,150,1250\n";
     for (const QStringList &arguments : commands) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        const Outcome outcome = RunCommand(arguments, lot, QStringLiteral("C.UTF-8"),
-                                           QStringLiteral("/dev/full"));
+        const Outcome outcome =
+            RunCommand(arguments, lot, QStringLiteral("C.UTF-8"), QStringLiteral("/dev/full"));
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
     }
@@ -354,8 +356,7 @@ TEST(Command, OutputToAFileReplacesItOnlyWhenTheLotIsRead)
 {
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("checked.csv"));
-    const Outcome written =
-        RunCommand({"-o", path, "-"}, Cylindrical + "180,60,150,1250\n");
+    const Outcome written = RunCommand({"-o", path, "-"}, Cylindrical + "180,60,150,1250\n");
     EXPECT_EQ(written.exitCode, 0);
     EXPECT_EQ(written.out, "");
     QFile file(path);
