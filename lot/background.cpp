@@ -5,6 +5,7 @@
 #else
 #define VARLO_HAS_THREADS 1
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #endif
@@ -19,9 +20,11 @@ namespace varlo::density
 struct Background::Thread {
     std::mutex mutex;
     std::condition_variable changed;
-    std::function<void()> job;
+    std::deque<std::function<void()>> jobs;
+    std::uint64_t finished = 0;
+    // The first job that threw, counted from 1, and what it threw.
+    std::uint64_t errorJob = 0;
     std::exception_ptr error;
-    bool pending = false;
     bool stopping = false;
     std::thread thread{[this] { run(); }};
 
@@ -29,20 +32,24 @@ struct Background::Thread {
     {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return pending || stopping; });
-            if (!pending)
+            changed.wait(lock, [this] { return !jobs.empty() || stopping; });
+            if (jobs.empty())
                 return;
-            std::function<void()> current = std::move(job);
+            std::function<void()> job = std::move(jobs.front());
             lock.unlock();
             std::exception_ptr thrown;
             try {
-                current();
+                job();
             } catch (...) {
                 thrown = std::current_exception();
             }
             lock.lock();
-            error = thrown;
-            pending = false;
+            jobs.pop_front();
+            ++finished;
+            if (thrown && !error) {
+                error = thrown;
+                errorJob = finished;
+            }
             changed.notify_all();
         }
     }
@@ -50,8 +57,7 @@ struct Background::Thread {
     ~Thread()
     {
         {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [this] { return !pending; });
+            const std::lock_guard lock(mutex);
             stopping = true;
         }
         changed.notify_all();
@@ -69,24 +75,34 @@ void Background::start(std::function<void()> job)
         m_thread = std::make_unique<Thread>();
     {
         const std::lock_guard lock(m_thread->mutex);
-        m_thread->job = std::move(job);
-        m_thread->pending = true;
+        m_thread->jobs.push_back(std::move(job));
     }
     m_thread->changed.notify_all();
-    m_busy = true;
+    ++m_started;
 }
 
-void Background::wait()
+bool Background::oldestDone() const
 {
-    if (!m_busy)
+    if (pending() == 0)
+        return false;
+    const std::lock_guard lock(m_thread->mutex);
+    return m_thread->finished > m_waited;
+}
+
+void Background::waitOldest()
+{
+    if (pending() == 0)
         return;
-    m_busy = false;
+    const std::uint64_t job = ++m_waited;
     {
         std::unique_lock lock(m_thread->mutex);
-        m_thread->changed.wait(lock, [this] { return !m_thread->pending; });
-        m_error = std::exchange(m_thread->error, nullptr);
+        m_thread->changed.wait(lock, [this, job] { return m_thread->finished >= job; });
+        if (m_thread->errorJob == job) {
+            m_error = std::exchange(m_thread->error, nullptr);
+            m_errorJob = job;
+        }
     }
-    if (m_error)
+    if (m_errorJob == job && m_error)
         std::rethrow_exception(std::exchange(m_error, nullptr));
 }
 
@@ -101,18 +117,28 @@ Background::~Background() = default;
 
 void Background::start(std::function<void()> job)
 {
-    m_busy = true;
+    ++m_started;
     try {
         job();
     } catch (...) {
-        m_error = std::current_exception();
+        if (!m_error) {
+            m_error = std::current_exception();
+            m_errorJob = m_started;
+        }
     }
 }
 
-void Background::wait()
+bool Background::oldestDone() const
 {
-    m_busy = false;
-    if (m_error)
+    return pending() > 0;
+}
+
+void Background::waitOldest()
+{
+    if (pending() == 0)
+        return;
+    const std::uint64_t job = ++m_waited;
+    if (m_errorJob == job && m_error)
         std::rethrow_exception(std::exchange(m_error, nullptr));
 }
 

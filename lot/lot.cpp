@@ -445,7 +445,7 @@ void DensityLot::decideSeparators(const Separators &separators)
 
 void DensityLot::add(std::span<const std::string_view> cells)
 {
-    Batch &batch = m_filling;
+    Batch &batch = m_batches[m_filling];
     for (const std::string_view cell : cells) {
         batch.bytes.append(cell);
         batch.cellEnds.push_back(batch.bytes.size());
@@ -455,30 +455,40 @@ void DensityLot::add(std::span<const std::string_view> cells)
         submit();
 }
 
-// The batch just read is checked in the background while the one checked
-// before is written; a lot of one batch never starts the second thread.
+// The batch just read is checked in the background while the next ones are
+// read; whatever the background has finished is written, in order. Only when
+// every batch is taken does reading wait.
 void DensityLot::submit()
 {
-    if (m_background.busy()) {
-        m_background.wait();
-        write(m_checking);
-    }
-    std::swap(m_filling, m_checking);
-    m_filling.clear();
-    m_background.start([this] { check(m_checking, *m_backgroundEvaluator); });
+    Batch &batch = m_batches[m_filling];
+    m_background.start([this, &batch] { check(batch, *m_backgroundEvaluator); });
+    m_filling = (m_filling + 1) % Batches;
+    if (m_background.pending() == Batches)
+        writeOldest();
+    while (m_background.oldestDone())
+        writeOldest();
+}
+
+void DensityLot::writeOldest()
+{
+    m_background.waitOldest();
+    Batch &batch = m_batches[m_oldest];
+    write(batch);
+    batch.clear();
+    m_oldest = (m_oldest + 1) % Batches;
 }
 
 void DensityLot::drain()
 {
-    if (m_background.busy()) {
-        m_background.wait();
-        write(m_checking);
+    while (m_background.pending() > 0)
+        writeOldest();
+    Batch &batch = m_batches[m_filling];
+    if (batch.rows() > 0) {
+        check(batch, *m_evaluator);
+        write(batch);
+        batch.clear();
     }
-    if (m_filling.rows() > 0) {
-        check(m_filling, *m_evaluator);
-        write(m_filling);
-        m_filling.clear();
-    }
+    m_oldest = m_filling;
 }
 
 void DensityLot::check(Batch &batch, PackageEvaluator &evaluator) const

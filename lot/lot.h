@@ -191,6 +191,7 @@ private:
     void decideSeparators(const Separators &separators);
     void add(std::span<const std::string_view> cells);
     void submit();
+    void writeOldest();
     void drain();
     void check(Batch &batch, PackageEvaluator &evaluator) const;
     void check(std::span<const std::string_view> cells, PackageEvaluator &evaluator,
@@ -213,8 +214,12 @@ private:
     // Rows held while the values have not yet shown the decimal separator.
     std::vector<std::vector<std::string>> m_held;
     std::size_t m_heldBytes = 0;
-    Batch m_filling;
-    Batch m_checking;
+    // Batches in turn: one filled as rows are read, the others checked in the
+    // background or waiting to be written, oldest first.
+    static constexpr std::size_t Batches = 4;
+    std::array<Batch, Batches> m_batches;
+    std::size_t m_filling = 0;
+    std::size_t m_oldest = 0; // the oldest batch in the background
     Background m_background;
     std::vector<std::string_view> m_cells; // reused from row to row
 };

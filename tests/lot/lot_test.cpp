@@ -263,6 +263,41 @@ TEST(DensityLot, EveryLineIsAccountedFor)
               std::string::npos);
 }
 
+// Large lots are checked in batches on a second thread: every row still comes
+// out once, in its place, with what the row gives on its own.
+TEST(DensityLot, ALargeLotKeepsItsOrder)
+{
+    std::string input = CylindricalHeader;
+    std::vector<std::string> rows;
+    for (int i = 0; i < 50000; ++i) {
+        rows.push_back(std::to_string(150 + i % 151) + "." + std::to_string(i % 10) + ",60," +
+                       std::to_string(100 + i % 97) + "," + std::to_string(800 + i % 2201));
+        input += rows.back() + "\n";
+    }
+    input += "180,60,150,1250\n\"unterminated,60,150,1250\n";
+    std::string output;
+    std::uint64_t handed = 0;
+    DensityLot lot(
+        {PointDecimal, {}, {}}, [&output](std::string_view bytes) { output += bytes; },
+        [&handed](const LotRow &row) { EXPECT_EQ(row.number, ++handed); });
+    try {
+        for (std::size_t at = 0; at < input.size(); at += 4096)
+            lot.feed(std::string_view(input).substr(at, 4096));
+        lot.finish();
+        ADD_FAILURE() << "the open quote was taken";
+    } catch (const LotError &error) {
+        EXPECT_EQ(std::string(error.what()), "unterminated quote in row 50002");
+    }
+    const auto records = Records(output);
+    ASSERT_EQ(records.size(), 50002u);
+    EXPECT_EQ(handed, 50001u);
+    for (std::size_t i = 0; i < rows.size(); i += 997) {
+        const auto alone = Records(RunLot(CylindricalHeader + rows[i] + "\n").output);
+        EXPECT_EQ(records[i + 1], alone.at(1)) << i;
+    }
+    EXPECT_EQ(records.back().at(4), "368.4");
+}
+
 TEST(DensityLot, AnOverlongHeaderStopsTheLotInOnePass)
 {
     // Scanned once as it arrives, not again with every chunk.
