@@ -2,6 +2,7 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -139,7 +140,8 @@ void CsvReader::start(std::string_view header)
     csv_set_delim(m_parser, static_cast<unsigned char>(delimiter()));
     if (delimiter() == '\t')
         csv_set_space_func(m_parser, IsSpace);
-    parse(header);
+    // The header, and any blank lines before it, as libcsv reads them.
+    csvParse(header);
 }
 
 void CsvReader::finish()
@@ -151,6 +153,8 @@ void CsvReader::finish()
         m_crlf = m_scan.crlf;
         start(std::exchange(m_pending, {}));
     }
+    // A last line without a line end goes through libcsv, which ends it.
+    csvParse(std::exchange(m_carry, {}));
     if (m_parser->quoted != 0 && m_parser->pstate == FieldBegun)
         throw CsvInputError("unterminated quote");
     const int status = csv_fini(m_parser, endCell, endRecord, this);
@@ -165,7 +169,88 @@ void CsvReader::rethrowHandlerError()
         std::rethrow_exception(std::exchange(m_error, nullptr));
 }
 
+// Whole lines without a quote, a CR or a NUL inside are split here, which
+// gives the cells libcsv would give at a fraction of its cost; every other
+// line, and whatever follows an open quote up to the end of its record, goes
+// through libcsv. The split depends only on where lines end, never on how
+// the input arrives.
 void CsvReader::parse(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (m_parser->pstate != 0) {
+            // Inside a record libcsv has begun: hand it on line by line, so
+            // that the lines after the record's end come back here.
+            const std::size_t end = bytes.find('\n');
+            const std::size_t length = end == bytes.npos ? bytes.size() : end + 1;
+            csvParse(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+            continue;
+        }
+        const std::size_t end = bytes.find('\n');
+        if (end == bytes.npos) {
+            m_carry.append(bytes);
+            if (m_carry.size() > MaxRecordBytes)
+                throw CsvInputError("a row longer than 8 MiB");
+            return;
+        }
+        if (m_carry.empty()) {
+            line(bytes.substr(0, end + 1));
+        } else {
+            m_carry.append(bytes.substr(0, end + 1));
+            line(std::exchange(m_carry, {}));
+        }
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+void CsvReader::line(std::string_view text)
+{
+    std::string_view body = text.substr(0, text.size() - 1);
+    if (body.ends_with('\r'))
+        body.remove_suffix(1);
+    // The LF of a CRLF whose CR ended the record before, as in endRecord().
+    if (text.size() == 1 && std::exchange(m_lastTerminator, '\n') == '\r')
+        return;
+    if (body.size() > MaxRecordBytes ||
+        body.find_first_of(std::string_view("\"\r\0", 3)) != body.npos) {
+        csvParse(text);
+        return;
+    }
+    const char delimiter = this->delimiter();
+    const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
+    m_cells.clear();
+    bool verbatim = true;
+    if (!std::ranges::all_of(body, blank)) {
+        for (std::size_t begin = 0;;) {
+            const std::size_t end = std::min(body.find(delimiter, begin), body.size());
+            std::string_view cell = body.substr(begin, end - begin);
+            const std::size_t length = cell.size();
+            while (!cell.empty() && blank(cell.front()))
+                cell.remove_prefix(1);
+            while (!cell.empty() && blank(cell.back()))
+                cell.remove_suffix(1);
+            verbatim = verbatim && cell.size() == length;
+            if (cell.size() > MaxCellBytes)
+                throw CsvInputError("a cell longer than 1 MiB");
+            m_cells.push_back(cell);
+            if (end == body.size())
+                break;
+            begin = end + 1;
+        }
+    }
+    m_verbatim = verbatim && !m_cells.empty() ? body : std::string_view{};
+    m_lastTerminator = '\n';
+    ++m_records;
+    try {
+        m_onRecord(m_cells);
+    } catch (...) {
+        m_verbatim = {};
+        throw;
+    }
+    m_verbatim = {};
+}
+
+void CsvReader::csvParse(std::string_view bytes)
 {
     const std::size_t parsed =
         csv_parse(m_parser, bytes.data(), bytes.size(), endCell, endRecord, this);

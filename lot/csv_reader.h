@@ -58,6 +58,10 @@ public:
     bool byteOrderMark() const { return m_byteOrderMark; }
     // Records handed on so far.
     std::size_t records() const { return m_records; }
+    // During the record handler: the record's line as it stands in the input,
+    // without its line end, when writing its cells again would give exactly
+    // these bytes (no quotes, no spaces around a cell); empty otherwise.
+    std::string_view verbatimLine() const { return m_verbatim; }
 
     // Where the header ends (past blank lines in front of it), found one chunk
     // at a time, and the delimiters outside quotes before it.
@@ -76,6 +80,9 @@ public:
 private:
     void start(std::string_view header);
     void parse(std::string_view bytes);
+    void line(std::string_view line);
+    void csvParse(std::string_view bytes);
+    void deliver();
     void rethrowHandlerError();
     static void endCell(void *data, std::size_t length, void *self);
     static void endRecord(int terminator, void *self);
@@ -97,6 +104,10 @@ private:
     std::string m_cellBytes;
     std::vector<std::size_t> m_cellEnds;
     std::vector<std::string_view> m_cells;
+    // Lines without quotes are split here, not by libcsv: the start of a line
+    // not yet ended, and the verbatim line of the record being handed on.
+    std::string m_carry;
+    std::string_view m_verbatim;
     // An exception from the record handler, held until the parser returns.
     std::exception_ptr m_error;
 };

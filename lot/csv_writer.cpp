@@ -54,6 +54,14 @@ void CsvWriter::cell(std::string &out, std::string_view text)
     out += '"';
 }
 
+void CsvWriter::cells(std::string &out, std::string_view written)
+{
+    if (!m_firstCell)
+        out += m_delimiter;
+    m_firstCell = false;
+    out.append(written);
+}
+
 void CsvWriter::endRecord(std::string &out)
 {
     out += m_crlf ? "\r\n" : "\n";

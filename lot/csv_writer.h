@@ -18,6 +18,8 @@ public:
     CsvWriter(char delimiter, bool crlf);
 
     void cell(std::string &out, std::string_view text);
+    // Cells already in their written form, delimiters between them.
+    void cells(std::string &out, std::string_view written);
     void endRecord(std::string &out);
 
 private:

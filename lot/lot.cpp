@@ -21,8 +21,8 @@ constexpr std::size_t OutputChunk = 256 * 1024;
 constexpr std::size_t MaxHeldRows = 1000;
 constexpr std::size_t MaxHeldBytes = 1 << 20;
 // Rows are checked and written in batches of this many rows or bytes.
-constexpr std::size_t BatchRows = 8192;
-constexpr std::size_t BatchBytes = 1 << 20;
+constexpr std::size_t BatchRows = 4096;
+constexpr std::size_t BatchBytes = 256 * 1024;
 // A status quotes at most this many characters of a refused text.
 constexpr std::size_t QuotedCharacters = 40;
 
@@ -299,19 +299,17 @@ std::string StatusText(RowStatus status, std::string_view column, std::string_vi
 void DensityLot::Batch::clear()
 {
     bytes.clear();
+    cellBegins.clear();
     cellEnds.clear();
     rowEnds.clear();
+    lines.clear();
 }
 
 void DensityLot::Batch::cells(std::size_t row, std::vector<std::string_view> &out) const
 {
     out.clear();
-    std::size_t cell = row == 0 ? 0 : rowEnds[row - 1];
-    std::size_t begin = cell == 0 ? 0 : cellEnds[cell - 1];
-    for (; cell < rowEnds[row]; ++cell) {
-        out.emplace_back(bytes.data() + begin, cellEnds[cell] - begin);
-        begin = cellEnds[cell];
-    }
+    for (std::size_t cell = row == 0 ? 0 : rowEnds[row - 1]; cell < rowEnds[row]; ++cell)
+        out.emplace_back(bytes.data() + cellBegins[cell], cellEnds[cell] - cellBegins[cell]);
 }
 
 DensityLot::DensityLot(LotOptions options, Output output, RowHandler onRow)
@@ -386,7 +384,7 @@ void DensityLot::record(const std::vector<std::string_view> &cells)
     if (!m_evaluator)
         hold(cells);
     else
-        add(cells);
+        add(cells, m_reader.verbatimLine());
 }
 
 void DensityLot::header(const std::vector<std::string_view> &cells)
@@ -443,12 +441,27 @@ void DensityLot::decideSeparators(const Separators &separators)
     }
 }
 
-void DensityLot::add(std::span<const std::string_view> cells)
+void DensityLot::add(std::span<const std::string_view> cells, std::string_view verbatimLine)
 {
     Batch &batch = m_batches[m_filling];
-    for (const std::string_view cell : cells) {
-        batch.bytes.append(cell);
-        batch.cellEnds.push_back(batch.bytes.size());
+    // A row of the header's width whose line can stand as it is is kept as
+    // that line, its cells pointing into it, and written back in one piece.
+    if (!verbatimLine.empty() && cells.size() == m_columns->width()) {
+        const std::size_t start = batch.bytes.size();
+        batch.bytes.append(verbatimLine);
+        for (const std::string_view cell : cells) {
+            const auto begin = start + static_cast<std::size_t>(cell.data() - verbatimLine.data());
+            batch.cellBegins.push_back(begin);
+            batch.cellEnds.push_back(begin + cell.size());
+        }
+        batch.lines.emplace_back(start, batch.bytes.size());
+    } else {
+        for (const std::string_view cell : cells) {
+            batch.cellBegins.push_back(batch.bytes.size());
+            batch.bytes.append(cell);
+            batch.cellEnds.push_back(batch.bytes.size());
+        }
+        batch.lines.emplace_back(0, 0);
     }
     batch.rowEnds.push_back(batch.cellEnds.size());
     if (batch.rows() >= BatchRows || batch.bytes.size() >= BatchBytes)
@@ -568,8 +581,14 @@ void DensityLot::write(Batch &batch)
         const Outcome &outcome = batch.outcomes[row];
         const std::uint64_t number = m_summary.rows + 1;
         m_summary.add(outcome.status, outcome.densityValue, outcome.shownValue, number);
-        for (std::size_t i = 0; i < width; ++i)
-            m_writer->cell(m_buffer, i < m_cells.size() ? m_cells[i] : std::string_view{});
+        const auto [lineBegin, lineEnd] = batch.lines[row];
+        if (lineBegin != lineEnd) {
+            m_writer->cells(m_buffer,
+                            std::string_view(batch.bytes).substr(lineBegin, lineEnd - lineBegin));
+        } else {
+            for (std::size_t i = 0; i < width; ++i)
+                m_writer->cell(m_buffer, i < m_cells.size() ? m_cells[i] : std::string_view{});
+        }
         m_writer->cell(m_buffer, outcome.density);
         m_writer->cell(m_buffer, outcome.statusText);
         for (std::size_t i = width; i < m_cells.size(); ++i)

@@ -176,9 +176,12 @@ private:
     // Rows read but not yet written: checked as a whole, on the second core
     // while the next batch is read, and then written in their order.
     struct Batch {
-        std::string bytes;                 // the cells one after another
-        std::vector<std::size_t> cellEnds; // where each cell ends in `bytes`
-        std::vector<std::size_t> rowEnds;  // where each row ends in `cellEnds`
+        std::string bytes; // the cells one after another, or a row's verbatim line
+        std::vector<std::size_t> cellBegins; // where each cell stands in `bytes`
+        std::vector<std::size_t> cellEnds;
+        std::vector<std::size_t> rowEnds; // where each row ends in `cellEnds`
+        // Where a row's verbatim line stands in `bytes`; empty when it has none.
+        std::vector<std::pair<std::size_t, std::size_t>> lines;
         std::vector<Outcome> outcomes;
         std::size_t rows() const { return rowEnds.size(); }
         void clear();
@@ -189,7 +192,7 @@ private:
     void header(const std::vector<std::string_view> &cells);
     void hold(const std::vector<std::string_view> &cells);
     void decideSeparators(const Separators &separators);
-    void add(std::span<const std::string_view> cells);
+    void add(std::span<const std::string_view> cells, std::string_view verbatimLine = {});
     void submit();
     void writeOldest();
     void drain();

@@ -334,6 +334,40 @@ TEST(DensityLot, AnOverlongCellStopsTheLot)
     }
 }
 
+// Lines without quotes are split by the reader itself, the others by libcsv:
+// both must give the same cells. A quoted empty cell at the end sends a line
+// to libcsv.
+TEST(CsvReader, SplitsPlainLinesAsLibcsvDoes)
+{
+    const std::vector<std::string> lines = {
+        "a,b,c", " a , b ,c ", "a,,c,", ",", "  ", "", "\ta\t,b", "x y,z", "1.5,2;3", "a\tb,c",
+    };
+    for (const char delimiter : {',', ';', '\t'}) {
+        std::string plain = "h\n";
+        std::string quoted = "h\n";
+        for (std::string line : lines) {
+            if (delimiter != ',')
+                std::ranges::replace(line, ',', delimiter);
+            plain += line + "\n";
+            quoted += line + delimiter + "\"\"\n";
+        }
+        auto viaLibcsv = Records(quoted, delimiter);
+        for (auto &record : viaLibcsv) {
+            if (record.size() > 1)
+                record.pop_back();
+        }
+        auto viaReader = Records(plain, delimiter);
+        // An empty line is no record to libcsv, a quoted cell makes it one.
+        const auto blank = [](const std::vector<std::string> &record) {
+            return std::ranges::all_of(record,
+                                       [](const std::string &cell) { return cell.empty(); });
+        };
+        std::erase_if(viaLibcsv, blank);
+        std::erase_if(viaReader, blank);
+        EXPECT_EQ(viaReader, viaLibcsv) << "delimiter " << int(delimiter);
+    }
+}
+
 TEST(DensityLot, AGivenDelimiterWins)
 {
     const std::string input =
