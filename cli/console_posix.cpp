@@ -36,6 +36,11 @@ bool IsTerminal(std::FILE *stream)
 
 InterruptCleanup::InterruptCleanup(std::FILE *terminal)
 {
+    // A program started to ignore interrupts (in the background of a script)
+    // keeps ignoring them.
+    sigaction(SIGINT, nullptr, &g_previous);
+    if (g_previous.sa_handler == SIG_IGN)
+        return;
     g_terminal = fileno(terminal);
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
@@ -45,6 +50,8 @@ InterruptCleanup::InterruptCleanup(std::FILE *terminal)
 
 InterruptCleanup::~InterruptCleanup()
 {
+    if (g_terminal < 0)
+        return;
     sigaction(SIGINT, &g_previous, nullptr);
     g_lineShown = 0;
     g_terminal = -1;
