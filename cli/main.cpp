@@ -348,14 +348,15 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
         Complain(name + " is both the lot and the output");
         return ExitTrouble;
     }
-    std::FILE *input =
-        standardInput ? stdin : std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (input == nullptr) {
-        Complain(name + ": " + std::strerror(errno));
+    // QFile, so that any file name opens on Windows too.
+    QFile input;
+    const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+    if (!standardInput)
+        input.setFileName(path);
+    if (!(standardInput ? input.open(stdin, mode) : input.open(mode))) {
+        Complain(name + ": " + Utf8(input.errorString()));
         return ExitTrouble;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> closer(
-        standardInput ? nullptr : input, [](std::FILE *file) { return std::fclose(file); });
     LotOutput output(outputPath);
     if (!output.open()) {
         Complain(output.name() + ": " + output.error());
@@ -374,14 +375,17 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
     DensityLot lot(lotOptions, [&output](std::string_view bytes) { output.write(bytes); });
     std::vector<char> chunk(ReadChunk);
     std::uint64_t bytesRead = 0;
+    bool readFailed = false;
     int result = ExitOk;
     try {
         while (!output.failed()) {
-            const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), input);
-            if (got == 0)
+            const qint64 got = input.read(chunk.data(), qint64(chunk.size()));
+            if (got <= 0) {
+                readFailed = got < 0;
                 break;
-            bytesRead += got;
-            lot.feed(std::string_view(chunk.data(), got));
+            }
+            bytesRead += std::uint64_t(got);
+            lot.feed(std::string_view(chunk.data(), std::size_t(got)));
             if (progress) {
                 progress->update(bytesRead, lot.summary().rows);
                 interruptCleanup->setLineShown(progress->shown());
@@ -389,8 +393,8 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
         }
         if (output.failed()) {
             // Reading on would only lose more.
-        } else if (std::ferror(input)) {
-            Complain(name + ": " + std::strerror(errno));
+        } else if (readFailed) {
+            Complain(name + ": " + Utf8(input.errorString()));
             result = ExitTrouble;
         } else {
             lot.finish();
