@@ -538,5 +538,17 @@ TEST(LotSummary, CountsEveryRowAndStatisticsOverTheOkOnes)
     EXPECT_TRUE(LotSummary{}.allOk());
 }
 
+TEST(LotSummary, TheExtremesNameTheFirstRowThatShowsThem)
+{
+    LotSummary summary;
+    summary.add(RowStatus::Ok, 368.44, 368.4, 1);
+    summary.add(RowStatus::Ok, 368.41, 368.4, 2);
+    summary.add(RowStatus::Ok, 400.04, 400.0, 3);
+    summary.add(RowStatus::Ok, 399.96, 400.0, 4);
+    EXPECT_EQ(summary.minimumRow, 1u);
+    EXPECT_EQ(summary.maximumRow, 3u);
+    EXPECT_EQ(summary.minimum, 368.4);
+}
+
 } // namespace
 } // namespace varlo::density
