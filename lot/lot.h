@@ -150,6 +150,9 @@ public:
     using RowHandler = std::function<void(const LotRow &)>;
 
     // `output` receives the CSV text in pieces; `onRow`, if given, each row.
+    // Both are called on the thread that feeds the lot, in the rows' order,
+    // but a large lot's rows in batches of some thousands, while the next
+    // batch is checked on a second thread; finish() hands on the rest.
     DensityLot(LotOptions options, Output output, RowHandler onRow = {});
 
     // Throw LotHeaderError at the header, LotError for input that cannot be
