@@ -211,32 +211,43 @@ void CsvReader::line(std::string_view text)
     // The LF of a CRLF whose CR ended the record before, as in endRecord().
     if (text.size() == 1 && std::exchange(m_lastTerminator, '\n') == '\r')
         return;
-    if (body.size() > MaxRecordBytes ||
-        body.find_first_of(std::string_view("\"\r\0", 3)) != body.npos) {
+    if (body.size() > MaxRecordBytes) {
         csvParse(text);
         return;
     }
     const char delimiter = this->delimiter();
     const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
+    // One pass: the cell ends, and whether the line needs libcsv after all.
     m_cells.clear();
     bool verbatim = true;
-    if (!std::ranges::all_of(body, blank)) {
-        for (std::size_t begin = 0;;) {
-            const std::size_t end = std::min(body.find(delimiter, begin), body.size());
-            std::string_view cell = body.substr(begin, end - begin);
-            const std::size_t length = cell.size();
-            while (!cell.empty() && blank(cell.front()))
-                cell.remove_prefix(1);
-            while (!cell.empty() && blank(cell.back()))
-                cell.remove_suffix(1);
-            verbatim = verbatim && cell.size() == length;
-            if (cell.size() > MaxCellBytes)
-                throw CsvInputError("a cell longer than 1 MiB");
-            m_cells.push_back(cell);
-            if (end == body.size())
-                break;
-            begin = end + 1;
+    std::size_t begin = 0;
+    const auto endCell = [&](std::size_t end) {
+        std::string_view cell = body.substr(begin, end - begin);
+        const std::size_t length = cell.size();
+        while (!cell.empty() && blank(cell.front()))
+            cell.remove_prefix(1);
+        while (!cell.empty() && blank(cell.back()))
+            cell.remove_suffix(1);
+        verbatim = verbatim && cell.size() == length;
+        m_cells.push_back(cell);
+        begin = end + 1;
+    };
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == delimiter) {
+            endCell(i);
+        } else if (c == '"' || c == '\r' || c == '\0') {
+            csvParse(text);
+            return;
         }
+    }
+    endCell(body.size());
+    // A line of blanks only is an empty line, as libcsv reports it.
+    if (m_cells.size() == 1 && m_cells[0].empty())
+        m_cells.clear();
+    for (const std::string_view cell : m_cells) {
+        if (cell.size() > MaxCellBytes)
+            throw CsvInputError("a cell longer than 1 MiB");
     }
     m_verbatim = verbatim && !m_cells.empty() ? body : std::string_view{};
     m_lastTerminator = '\n';
