@@ -469,22 +469,31 @@ void DensityLot::add(std::span<const std::string_view> cells, std::string_view v
 }
 
 // The batch just read is checked in the background while the next ones are
-// read; whatever the background has finished is written, in order. Only when
-// every batch is taken does reading wait.
+// read, unless the background already has a queue: then this thread checks it
+// itself, so that both cores share the checking. Batches are written in
+// order as soon as they are checked; only when every batch is taken does
+// reading wait.
 void DensityLot::submit()
 {
     Batch &batch = m_batches[m_filling];
-    m_background.start([this, &batch] { check(batch, *m_backgroundEvaluator); });
+    const bool inBackground = m_background.pending() < 2;
+    if (inBackground)
+        m_background.start([this, &batch] { check(batch, *m_backgroundEvaluator); });
+    else
+        check(batch, *m_evaluator);
+    m_waiting.push_back(inBackground);
     m_filling = (m_filling + 1) % Batches;
-    if (m_background.pending() == Batches)
+    if (m_waiting.size() == Batches)
         writeOldest();
-    while (m_background.oldestDone())
+    while (!m_waiting.empty() && (!m_waiting.front() || m_background.oldestDone()))
         writeOldest();
 }
 
 void DensityLot::writeOldest()
 {
-    m_background.waitOldest();
+    if (m_waiting.front())
+        m_background.waitOldest();
+    m_waiting.pop_front();
     Batch &batch = m_batches[m_oldest];
     write(batch);
     batch.clear();
@@ -493,7 +502,7 @@ void DensityLot::writeOldest()
 
 void DensityLot::drain()
 {
-    while (m_background.pending() > 0)
+    while (!m_waiting.empty())
         writeOldest();
     Batch &batch = m_batches[m_filling];
     if (batch.rows() > 0) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -225,7 +226,10 @@ private:
     static constexpr std::size_t Batches = 4;
     std::array<Batch, Batches> m_batches;
     std::size_t m_filling = 0;
-    std::size_t m_oldest = 0; // the oldest batch in the background
+    std::size_t m_oldest = 0; // the oldest batch not yet written
+    // For each batch not yet written, oldest first: whether the background
+    // checks it (or this thread already has).
+    std::deque<bool> m_waiting;
     Background m_background;
     std::vector<std::string_view> m_cells; // reused from row to row
 };
