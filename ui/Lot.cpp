@@ -224,6 +224,11 @@ void TLotForm::loaderFinished()
         emit loadFinished(false);
         return;
     }
+    if (!loader->error().isEmpty()) {
+        reportProblem(QStringLiteral("The lot was read only up to a fault; the rows before it "
+                                     "are shown"),
+                      QStringLiteral("%1: %2").arg(lot->fileName, loader->error()));
+    }
     setWindowTitle(QStringLiteral("Check a lot: %1").arg(lot->fileName));
     setWindowFilePath(lot->path);
     m_loadingLabel->setText(

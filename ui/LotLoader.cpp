@@ -76,6 +76,11 @@ void LotLoader::run()
     } catch (const density::LotHeaderError &error) {
         m_error = QString::fromStdString(error.what());
         return;
+    } catch (const density::LotError &error) {
+        // The rows before the fault are shown, with what stopped the reading.
+        m_error = QString::fromStdString(error.what());
+        if (!reading.hasHeader())
+            return;
     } catch (const std::bad_alloc &) {
         m_error = QStringLiteral("the lot does not fit in memory");
         return;
@@ -85,6 +90,7 @@ void LotLoader::run()
         return;
     }
     lot->sha256 = hash.result();
+    lot->blankLines = reading.blankLines();
     for (std::size_t i = 0; i < lot->rowCount(); ++i) {
         if (lot->row(i).kind == RowKind::Ok)
             lot->densities.push_back(lot->row(i).shown);

@@ -34,7 +34,8 @@ public:
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled; }
     // After finished(): the lot, or empty with error() saying why (or with
-    // cancelled() when the user stopped it).
+    // cancelled() when the user stopped it). A lot with an error holds the
+    // rows before the fault that stopped the reading.
     std::shared_ptr<LotTable> takeLot() { return std::move(m_lot); }
     const QString &error() const { return m_error; }
     const QString &path() const { return m_path; }

@@ -1,6 +1,6 @@
 #include "ui/LotModel.h"
 
-#include "cli/csv_writer.h"
+#include "lot/csv_writer.h"
 #include "ui/FieldSeparators.h"
 #include "ui/HistogramBins.h"
 

@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLocale>
 
 #include <algorithm>
 #include <new>
@@ -19,30 +18,20 @@ using density::RowStatus;
 
 constexpr qint64 ReadChunk = 256 * 1024;
 
-std::string_view Trimmed(std::string_view text)
+RowKind KindOf(RowStatus status)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// A cell's bytes as field text, one unit a byte, as the command hands them on.
-void WidenInto(FieldText &out, std::string_view bytes)
-{
-    out.assign(bytes.begin(), bytes.end());
-    for (char16_t &c : out)
-        c = static_cast<unsigned char>(c);
-}
-
-// The separators varlo-density reads a file with when given none.
-Separators FileSeparators()
-{
-    const QLocale locale = QLocale::system();
-    return Separators::fromLocaleSymbols(locale.decimalPoint().toStdU16String(),
-                                         locale.groupSeparator().toStdU16String());
+    switch (status) {
+    case RowStatus::Ok:
+    case RowStatus::OutOfRange:
+        return RowKind::Ok;
+    case RowStatus::NoResult:
+        return RowKind::NoResult;
+    case RowStatus::Overflow:
+        return RowKind::Overflow;
+    case RowStatus::Invalid:
+        break;
+    }
+    return RowKind::Invalid;
 }
 
 } // namespace
@@ -61,7 +50,9 @@ std::optional<density::DensityRange> Band::range() const
 
 density::LotOptions CommandOptions(const Band &band)
 {
-    return density::LotOptions{FileSeparators(), std::nullopt, band.range()};
+    // The file decides its separators and delimiter, as for the command
+    // without options.
+    return density::LotOptions{std::nullopt, std::nullopt, band.range()};
 }
 
 RowStatus StatusIn(RowKind kind, double shown, const Band &band)
@@ -82,83 +73,63 @@ RowStatus StatusIn(RowKind kind, double shown, const Band &band)
 }
 
 LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow)
-    : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)), m_options(CommandOptions({})),
-      m_reader([this](const std::vector<std::string_view> &cells) { record(cells); },
-               m_options.delimiter),
-      m_evaluator(m_options.separators)
+    : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)),
+      m_header([this](const std::vector<std::string_view> &cells) { header(cells); }),
+      m_lot(
+          CommandOptions({}), [](std::string_view) {},
+          [this](const density::LotRow &row) { this->row(row); })
 {
 }
 
 void LotReading::feed(std::string_view bytes)
 {
-    m_reader.feed(bytes);
+    // The header is read apart, before the lot hands on any row under it. A
+    // fault in it is the lot's to report, with its row.
+    if (!m_hasHeader && !m_headerFailed) {
+        try {
+            m_header.feed(bytes);
+        } catch (const density::CsvInputError &) {
+            m_headerFailed = true;
+        }
+    }
+    m_lot.feed(bytes);
 }
 
 void LotReading::finish()
 {
-    m_reader.finish();
+    if (!m_hasHeader && !m_headerFailed) {
+        try {
+            m_header.finish();
+        } catch (const density::CsvInputError &) {
+            m_headerFailed = true;
+        }
+    }
+    m_lot.finish();
 }
 
-void LotReading::record(const std::vector<std::string_view> &cells)
+void LotReading::header(const std::vector<std::string_view> &cells)
 {
-    // Blank lines are skipped and not counted, as the command does.
-    if (std::ranges::all_of(cells, [](std::string_view cell) { return cell.empty(); }))
+    if (m_hasHeader ||
+        std::ranges::all_of(cells, [](std::string_view cell) { return cell.empty(); }))
         return;
-    if (m_columns) {
-        row(cells);
-        return;
-    }
-    m_columns.emplace(cells);
+    m_hasHeader = true;
+    m_width = cells.size();
     m_onHeader(cells);
 }
 
-void LotReading::row(const std::vector<std::string_view> &cells)
+void LotReading::row(const density::LotRow &row)
 {
-    const density::LotColumns &columns = *m_columns;
     RowResult result;
-    result.number = ++m_rows;
-    const auto cellAt = [&cells](std::size_t column) {
-        return column < cells.size() ? cells[column] : std::string_view{};
-    };
-    m_cells.assign(columns.width(), std::string_view{});
-    std::copy_n(cells.begin(), std::min(cells.size(), columns.width()), m_cells.begin());
+    result.number = row.number;
+    m_cells.assign(m_width, std::string_view{});
+    std::copy_n(row.cells.begin(), std::min(row.cells.size(), m_width), m_cells.begin());
     result.cells = m_cells;
-
-    const auto invalid = [&](std::size_t column) {
-        result.kind = RowKind::Invalid;
-        result.reason =
-            density::StatusText(RowStatus::Invalid, columns.name(column), Trimmed(cellAt(column)));
-    };
-    if (const std::optional<density::Shape> shape = columns.shapeOf(cells)) {
-        const std::span<const std::size_t> valueColumns = columns.columnsOf(*shape);
-        std::array<FieldTextView, 6> values;
-        for (std::size_t i = 0; i < valueColumns.size(); ++i) {
-            WidenInto(m_values[i], Trimmed(cellAt(valueColumns[i])));
-            values[i] = m_values[i];
-        }
-        const density::PackageResult package =
-            m_evaluator.evaluate(*shape, std::span(values.data(), valueColumns.size()));
-        switch (package.status) {
-        case density::PackageStatus::Ok:
-            result.kind = RowKind::Ok;
-            result.shown = density::ShownValue(package.density, m_options.separators);
-            result.density = package.densityValue;
-            break;
-        case density::PackageStatus::NoRoomForYarn:
-        case density::PackageStatus::NoYarnWeight:
-            result.kind = RowKind::NoResult;
-            result.reason = density::StatusText(RowStatus::NoResult);
-            break;
-        case density::PackageStatus::Overflow:
-            result.kind = RowKind::Overflow;
-            result.reason = density::StatusText(RowStatus::Overflow);
-            break;
-        case density::PackageStatus::Invalid:
-            invalid(valueColumns[package.invalidValue]);
-            break;
-        }
+    result.kind = KindOf(row.status);
+    if (result.kind == RowKind::Ok) {
+        result.shown = row.shownValue;
+        result.density = row.densityValue;
     } else {
-        invalid(*columns.shapeColumn());
+        result.reason = row.statusText;
     }
     m_onRow(result);
 }
@@ -186,7 +157,7 @@ QString WriteCommandOutput(const QString &path, const Band &band,
                 return QStringLiteral("the file could not be written");
         }
         lot.finish();
-    } catch (const density::LotHeaderError &error) {
+    } catch (const density::LotError &error) {
         return QString::fromStdString(error.what());
     } catch (const std::bad_alloc &) {
         return QStringLiteral("a row does not fit in memory");

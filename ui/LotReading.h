@@ -4,7 +4,7 @@
 // varlo-density: a file's bytes in, one result per row out, and the options
 // the command would use for the same file and band.
 
-#include "cli/lot.h"
+#include "lot/lot.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,9 +51,8 @@ density::LotOptions CommandOptions(const Band &band);
 // `shown`, in `band`.
 density::RowStatus StatusIn(RowKind kind, double shown, const Band &band);
 
-// Feeds a lot's bytes through the shared reading and hands on the header and
-// then each row. Throws density::LotHeaderError for a header the command
-// refuses.
+// Feeds a lot's bytes through the command's own reading and hands on the
+// header and then each row, as the command checks it without a band.
 class LotReading
 {
 public:
@@ -62,24 +61,27 @@ public:
 
     LotReading(HeaderHandler onHeader, RowHandler onRow);
 
+    // Throw density::LotError (a density::LotHeaderError at the header) for
+    // input the command cannot read on from; the rows before it have been
+    // handed on.
     void feed(std::string_view bytes);
     void finish();
-    bool hasHeader() const { return m_columns.has_value(); }
-    // The separators the file's numbers are read with.
-    const Separators &separators() const { return m_options.separators; }
+    bool hasHeader() const { return m_hasHeader; }
+    // Blank lines skipped, which the command's summary counts.
+    std::uint64_t blankLines() const { return m_lot.summary().blankLines; }
 
 private:
-    void record(const std::vector<std::string_view> &cells);
-    void row(const std::vector<std::string_view> &cells);
+    void header(const std::vector<std::string_view> &cells);
+    void row(const density::LotRow &row);
 
     HeaderHandler m_onHeader;
     RowHandler m_onRow;
-    density::LotOptions m_options;
-    density::CsvReader m_reader;
-    std::optional<density::LotColumns> m_columns;
-    density::PackageEvaluator m_evaluator;
-    std::uint64_t m_rows = 0;
-    std::array<FieldText, 6> m_values;
+    // The header's names, which the lot does not hand on, read apart.
+    density::CsvReader m_header;
+    density::DensityLot m_lot;
+    bool m_hasHeader = false;
+    bool m_headerFailed = false;
+    std::size_t m_width = 0;
     std::vector<std::string_view> m_cells;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/LotTable.h"
 
-#include "cli/package_values.h"
+#include "lot/package_values.h"
 
 #include <algorithm>
 
@@ -96,8 +96,9 @@ density::LotSummary LotTable::summary(const Band &band) const
     density::LotSummary summary;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows[i];
-        summary.add(StatusIn(row.kind, row.shown, band), row.density, number(i));
+        summary.add(StatusIn(row.kind, row.shown, band), row.density, row.shown, number(i));
     }
+    summary.blankLines = blankLines;
     return summary;
 }
 

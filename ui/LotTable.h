@@ -51,6 +51,7 @@ public:
     // The shown densities of the rows that have one, in file order: what the
     // histogram counts.
     std::vector<double> densities;
+    std::uint64_t blankLines = 0;
 
 private:
     std::string_view field(std::uint64_t &offset) const;

@@ -103,7 +103,7 @@ def main():
     caption = "Check a lot: lot.csv"
     window = wait_for("the lot window", lambda: find(app, "frame", caption))
     wait_for("the lot to be read", lambda: label_text(window, "rows read"))
-    expect("rows read", label_text(window, "rows read"), "16")
+    expect("rows read", label_text(window, "rows read"), "18")
 
     low = find(window, "text", "Lowest accepted density")
     high = find(window, "text", "Highest accepted density")
@@ -117,7 +117,7 @@ def main():
     type_text("372")
     key("Tab")
     wait_for("the summary to follow the band",
-             lambda: label_text(window, "out of range") == "5")
+             lambda: label_text(window, "out of range") == "4")
     expect("mean", label_text(window, "mean"), "368.5 g/dm3")
     print("summary read through the accessibility bus:",
           {name: label_text(window, name) for name in ("rows read", "ok", "out of range", "mean")})
@@ -150,7 +150,7 @@ def main():
     with open(lot, "rb") as file:
         digest = hashlib.sha256(file.read()).hexdigest()
     for needed in ("Lot density report", "lot.csv", digest, "360.0 to 372.0 g/dm3",
-                   "mean", "368.5 g/dm3", "out of range: 5", "462.0",
+                   "mean", "368.5 g/dm3", "out of range: 4", "462.0",
                    "out of range, above the band"):
         if needed not in text and needed.replace(": ", " ") not in " ".join(text.split()):
             raise Failure(f"the report lacks '{needed}':\n{text}")

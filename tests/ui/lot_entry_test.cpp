@@ -99,7 +99,7 @@ private slots:
         QTRY_COMPARE(LotWindows().size(), 1);
         QPointer<TLotForm> lot = LotWindows().constFirst();
         QVERIFY(Loaded(lot));
-        QCOMPARE(lot->model()->rowCount(), 16);
+        QCOMPARE(lot->model()->rowCount(), 18);
         QVERIFY(lot->windowTitle().endsWith(QStringLiteral("lot.csv")));
 
         main.close();
@@ -128,17 +128,17 @@ private slots:
                                                               : LotWindows().constFirst();
         QVERIFY(Loaded(beside));
         QCOMPARE(beside->model()->rowCount(), 1);
-        QCOMPARE(first->model()->rowCount(), 16);
+        QCOMPARE(first->model()->rowCount(), 18);
 
         AnswerWith(QStringLiteral("Replace"));
         Drop(beside, ExampleLot);
-        QTRY_COMPARE(beside->model()->rowCount(), 16);
+        QTRY_COMPARE(beside->model()->rowCount(), 18);
         QCOMPARE(LotWindows().size(), 2);
 
         AnswerWith(QStringLiteral("Cancel"));
         Drop(first, other);
         QTest::qWait(200);
-        QCOMPARE(first->model()->rowCount(), 16);
+        QCOMPARE(first->model()->rowCount(), 18);
         QCOMPARE(LotWindows().size(), 2);
         for (TLotForm *window : LotWindows())
             window->close();

@@ -6,7 +6,7 @@
 #include "ui/LotReading.h"
 
 #include "calc/field_values.h"
-#include "cli/csv_reader.h"
+#include "lot/csv_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@ namespace
 
 struct Read {
     std::shared_ptr<LotTable> table;
-    QString headerError;
+    QString error;
 };
 
 Read ReadLot(const QByteArray &bytes)
@@ -40,8 +40,9 @@ Read ReadLot(const QByteArray &bytes)
             reading.feed(std::string_view(bytes.constData() + at,
                                           std::size_t(std::min<qsizetype>(7, bytes.size() - at))));
         reading.finish();
-    } catch (const density::LotHeaderError &error) {
-        read.headerError = QString::fromStdString(error.what());
+        table.blankLines = reading.blankLines();
+    } catch (const density::LotError &error) {
+        read.error = QString::fromStdString(error.what());
     }
     return read;
 }
@@ -50,7 +51,8 @@ Read ReadLot(const QByteArray &bytes)
 struct CommandRun {
     std::vector<std::vector<std::string>> records; // without the header
     std::string summary;
-    QString headerError;
+    Separators separators; // the file's
+    QString error;
 };
 
 CommandRun RunCommand(const QByteArray &bytes, const Band &band)
@@ -61,12 +63,12 @@ CommandRun RunCommand(const QByteArray &bytes, const Band &band)
     try {
         lot.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         lot.finish();
-    } catch (const density::LotHeaderError &error) {
-        run.headerError = QString::fromStdString(error.what());
+    } catch (const density::LotError &error) {
+        run.error = QString::fromStdString(error.what());
         return run;
     }
-    run.summary = density::FormatSummary(lot.summary(), CommandOptions(band).separators,
-                                         band.range().has_value());
+    run.separators = lot.separators().value_or(Separators{});
+    run.summary = density::FormatSummary(lot.summary(), run.separators, band.range().has_value());
     bool header = true;
     density::CsvReader reader([&](const std::vector<std::string_view> &cells) {
         if (!std::exchange(header, false))
@@ -122,13 +124,14 @@ private slots:
             const Read read = ReadLot(bytes);
             for (const Band &band : bands) {
                 const CommandRun command = RunCommand(bytes, band);
-                QCOMPARE(read.headerError, command.headerError);
-                if (!command.headerError.isEmpty())
+                // A file the command stops reading gives the window the same
+                // message.
+                QCOMPARE(read.error, command.error);
+                if (!command.error.isEmpty())
                     break;
                 const LotTable &table = *read.table;
                 QCOMPARE(table.summary(band).rows, std::uint64_t(command.records.size()));
-                QCOMPARE(density::FormatSummary(table.summary(band),
-                                                CommandOptions(band).separators,
+                QCOMPARE(density::FormatSummary(table.summary(band), command.separators,
                                                 band.range().has_value()),
                          command.summary);
                 for (std::size_t i = 0; i < table.rowCount(); ++i) {
@@ -141,8 +144,8 @@ private slots:
                     const std::string &commandStatus = record[width + 1];
                     if (status == RowStatus::Ok || status == RowStatus::OutOfRange) {
                         QCOMPARE(density::StatusText(status), commandStatus);
-                        const FieldText shown = WriteNumberValue(table.row(i).shown, 1,
-                                                                 CommandOptions(band).separators);
+                        const FieldText shown =
+                            WriteNumberValue(table.row(i).shown, 1, command.separators);
                         QCOMPARE(std::string(shown.begin(), shown.end()), record[width]);
                     } else {
                         QCOMPARE(std::string(table.reason(i)), commandStatus);

@@ -90,13 +90,13 @@ private slots:
         TLotForm window;
         window.show();
         QVERIFY(Loaded(window, ExampleLot));
-        QCOMPARE(window.model()->rowCount(), 16);
-        QCOMPARE(SummaryValue(window, "rows read"), QStringLiteral("16"));
+        QCOMPARE(window.model()->rowCount(), 18);
+        QCOMPARE(SummaryValue(window, "rows read"), QStringLiteral("18"));
         QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("<none>"));
 
         TypeInto(window, "lowEdit", "360");
         TypeInto(window, "highEdit", "372");
-        QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("5"));
+        QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("4"));
         QCOMPARE(SummaryValue(window, "mean"), QStringLiteral("368.5 g/dm3"));
         QCOMPARE(window.summaryText().toUtf8(), [] {
             QProcess process;
@@ -128,7 +128,7 @@ private slots:
         window.show();
         QVERIFY(Loaded(window, ExampleLot));
         auto *histogram = window.findChild<lotview::HistogramView *>(QStringLiteral("histogram"));
-        QVERIFY(histogram->accessibleDescription().contains(QStringLiteral("Histogram of 14")));
+        QVERIFY(histogram->accessibleDescription().contains(QStringLiteral("Histogram of 13")));
         histogram->setFocus();
         QTest::keyClick(histogram, Qt::Key_End);
         QTest::keyClick(histogram, Qt::Key_Return);
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(window.model()->rowCount(), 1);
         QCOMPARE(window.model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("13"));
         QTest::keyClick(histogram, Qt::Key_Escape);
-        QCOMPARE(window.model()->rowCount(), 16);
+        QCOMPARE(window.model()->rowCount(), 18);
     }
 
     void ctrlCCopiesTheSelectedRowsAsCsv()
@@ -207,12 +207,28 @@ private slots:
         window.show();
         QVERIFY(Loaded(window, ExampleLot));
         QVERIFY(!Loaded(window, bad));
-        QCOMPARE(window.model()->rowCount(), 16);
+        QCOMPARE(window.model()->rowCount(), 18);
         const auto *box = window.findChild<QMessageBox *>();
         QVERIFY(box);
         QVERIFY2(box->text().contains(QStringLiteral("bad.csv: missing columns")),
                  qPrintable(box->text()));
         QVERIFY(!Loaded(window, directory.filePath("absent.csv")));
+        qDeleteAll(window.findChildren<QMessageBox *>());
+
+        // A quote left open stops the reading where the command stops: the
+        // rows before it are shown, and the message names the row.
+        const QString open = directory.filePath("open.csv");
+        QFile openFile(open);
+        QVERIFY(openFile.open(QIODevice::WriteOnly));
+        openFile.write("package_diameter,tube_diameter,traverse,yarn_weight\n180,60,150,1250\n"
+                       "181,60,150,\"1262\n182,60,150,1249\n");
+        openFile.close();
+        QVERIFY(Loaded(window, open));
+        QCOMPARE(window.model()->rowCount(), 1);
+        QTRY_VERIFY(window.findChild<QMessageBox *>());
+        QVERIFY2(window.findChild<QMessageBox *>()->text().contains(
+                     QStringLiteral("open.csv: unterminated quote in row 2")),
+                 qPrintable(window.findChild<QMessageBox *>()->text()));
     }
 
     void cancellingStopsReadingAndKeepsWhatWasShown()
@@ -243,7 +259,7 @@ private slots:
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.constFirst().constFirst().toBool(), false);
-        QCOMPARE(window.model()->rowCount(), 16);
+        QCOMPARE(window.model()->rowCount(), 18);
         QVERIFY(!window.findChild<QMessageBox *>());
         // Read to the end, it replaces the lot.
         QVERIFY(Loaded(window, big));
