@@ -87,6 +87,14 @@ def label_text(window, name):
     return None
 
 
+def open_menu(app):
+    """A popup menu on screen, once the menu bar has opened one."""
+    for child in descendants(app):
+        if child.getRoleName() == "menu" and child.getState().contains(pyatspi.STATE_SHOWING):
+            return child
+    return None
+
+
 def row_cells(table, number):
     """The cells of the table row headed with the file's row `number`."""
     cells = table.queryTable()
@@ -134,11 +142,16 @@ def main():
 
     # File > Export report… and its file dialog, from the keyboard.
     key("alt+f")
-    time.sleep(0.3)
+    try:
+        wait_for("the File menu", lambda: open_menu(app), seconds=2)
+    except Failure:
+        pass  # not every Qt exposes a popup menu; the key still reaches it
     key("r")
-    dialog = wait_for("the file dialog", lambda: find(app, "dialog", "Export report"))
+    dialog = wait_for("the file dialog", lambda: find(app, "dialog", "Export report"), seconds=30)
     wait_for("the dialog to be active", lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE))
-    time.sleep(0.3)
+    wait_for("the focus in the dialog's file name",
+             lambda: any(c.getRoleName() == "text" and c.getState().contains(pyatspi.STATE_FOCUSED)
+                         for c in descendants(dialog)))
     key("ctrl+a")
     type_text(report)
     key("Return")
