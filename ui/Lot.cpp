@@ -236,6 +236,12 @@ void TLotForm::loaderFinished()
     m_model->setLot(std::move(lot));
     m_ui->lotTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_ui->lotTable->resizeColumnsToContents();
+    // A long note must not push the density and the status out of sight.
+    const int widest = fontMetrics().averageCharWidth() * 24;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (m_ui->lotTable->columnWidth(column) > widest)
+            m_ui->lotTable->setColumnWidth(column, widest);
+    }
     // What the reading thread worked out stands unless the band or the bins
     // changed meanwhile.
     m_summary.emplace(loader->band(), loader->summary());
