@@ -186,7 +186,7 @@ void TLotForm::openFile(const QString &path)
     if (!hasLot())
         setWindowTitle(QStringLiteral("Check a lot: %1").arg(QFileInfo(path).fileName()));
     updateActions();
-    m_loader->start(QThread::LowPriority);
+    m_loader->start();
 }
 
 void TLotForm::loaderProgressed(qint64 bytesRead, qint64 bytesTotal, quint64 rows)
