@@ -36,11 +36,15 @@ int main(int argc, char *argv[])
     window.show();
     qint64 loaded = -1;
     qint64 readingStall = 0;
+    qint64 showing = 0;
     bool ok = false;
     QObject::connect(&window, &varlo::TLotForm::loadFinished, [&](bool success) {
         ok = success;
         loaded = sinceStart.elapsed();
-        readingStall = std::max(longestStall, sinceTick.elapsed());
+        // The ticks that came while the thread read; the tick now due waits
+        // for the step that shows the lot.
+        readingStall = longestStall;
+        showing = sinceTick.elapsed();
         // Everything on screen drawn once: the visible rows and the histogram.
         window.grab();
         if (qEnvironmentVariableIsSet("VARLO_PROBE_DETAIL")) {
@@ -60,7 +64,7 @@ int main(int argc, char *argv[])
     });
     app.exec();
     // While reading, and then the step that shows the lot: the table's reset,
-    // the summary and the first drawing of all of it.
+    // the summary and the histogram (its first drawing follows, drawn_ms).
     std::printf("rows %lld loaded_ms %lld drawn_ms %lld reading_stall_ms %lld showing_ms %lld\n",
                 static_cast<long long>(window.model()->rowCount()), static_cast<long long>(loaded),
                 static_cast<long long>(sinceStart.elapsed()), static_cast<long long>(readingStall),
