@@ -4,6 +4,7 @@
 #include "calc/field_values.h"
 #include "ui/ClipboardReader.h"
 #include "ui/ErrorReport.h"
+#include "ui/NumericEditAccessible.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -103,6 +104,7 @@ QAction *AddMenuAction(QMenu *menu, const QString &text, const QString &iconName
 
 NumericEdit::NumericEdit(QWidget *parent) : QLineEdit(parent)
 {
+    InstallNumericEditAccessibility();
     // Text arrives only through typing and the clipboard rules; a drop would
     // bypass both.
     setAcceptDrops(false);
@@ -201,6 +203,12 @@ void NumericEdit::inputMethodEvent(QInputMethodEvent *event)
     for (const QChar typed : event->commitString())
         typeCharacter(typed);
     event->accept();
+}
+
+void NumericEdit::enterAsTyped(const QString &characters)
+{
+    for (const QChar typed : characters)
+        typeCharacter(typed);
 }
 
 void NumericEdit::typeCharacter(QChar typed)

@@ -1,0 +1,374 @@
+#include "ui/Cilindric.h"
+#include "ui/Conic.h"
+#include "ui/NumericEdit.h"
+
+#include "calc/field_values.h"
+#include "calculator_window_driver.h"
+#include "test_app.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace varlo::testing;
+using varlo::NumericEdit;
+
+namespace
+{
+
+// Ends the test with the question's name when a question to the accessible
+// interface does not come back: a loop on the GUI thread cannot be caught
+// otherwise. The limit only tells a hang from an answer.
+class HangWatch
+{
+public:
+    HangWatch() : m_thread([this] { watch(); }) {}
+
+    ~HangWatch()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    template <typename Question> auto ask(const QString &what, Question question)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_question = what.toStdString();
+            m_deadline = std::chrono::steady_clock::now() + Limit;
+            m_asking = true;
+        }
+        m_changed.notify_all();
+        auto answer = question();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_asking = false;
+        }
+        return answer;
+    }
+
+private:
+    static constexpr std::chrono::seconds Limit{5};
+
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            if (!m_asking) {
+                m_changed.wait(lock);
+                continue;
+            }
+            if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout && m_asking &&
+                std::chrono::steady_clock::now() >= m_deadline) {
+                std::fprintf(stderr, "FAIL: no answer within %lld s: %s\n",
+                             static_cast<long long>(Limit.count()), m_question.c_str());
+                std::fflush(stderr);
+                std::_Exit(EXIT_FAILURE);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_question;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_asking = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+struct Piece {
+    QString text;
+    int start = 0;
+    int end = 0;
+
+    friend bool operator==(const Piece &, const Piece &) = default;
+};
+
+char *toString(const Piece &piece)
+{
+    return QTest::toString(
+        QStringLiteral("'%1' [%2, %3)").arg(piece.text).arg(piece.start).arg(piece.end));
+}
+
+enum class Where { Before, At, After };
+
+const char *WhereName(Where where)
+{
+    switch (where) {
+    case Where::Before:
+        return "before";
+    case Where::At:
+        return "at";
+    case Where::After:
+        return "after";
+    }
+    return "";
+}
+
+// What a field owes: its text is one number, so one word, sentence, paragraph
+// and line at every offset up to and including its end; a character exists
+// only in front of the end. No such piece: empty, at the start of the text for
+// "before", else at its end.
+Piece ExpectedPiece(const QString &text, int offset, QAccessible::TextBoundaryType boundary,
+                    Where where)
+{
+    const auto length = static_cast<int>(text.size());
+    const bool character = boundary == QAccessible::CharBoundary;
+    const int at = character ? offset : 0;
+    const int count = character ? length : (length > 0 ? 1 : 0);
+    const int index = where == Where::Before ? at - 1 : where == Where::At ? at : at + 1;
+    if (index < 0 || index >= count)
+        return where == Where::Before ? Piece{{}, 0, 0} : Piece{{}, length, length};
+    if (character)
+        return {text.mid(index, 1), index, index + 1};
+    return {text, 0, length};
+}
+
+Piece Ask(QAccessibleTextInterface *text, int offset, QAccessible::TextBoundaryType boundary,
+          Where where)
+{
+    Piece piece;
+    switch (where) {
+    case Where::Before:
+        piece.text = text->textBeforeOffset(offset, boundary, &piece.start, &piece.end);
+        break;
+    case Where::At:
+        piece.text = text->textAtOffset(offset, boundary, &piece.start, &piece.end);
+        break;
+    case Where::After:
+        piece.text = text->textAfterOffset(offset, boundary, &piece.start, &piece.end);
+        break;
+    }
+    return piece;
+}
+
+const std::pair<QAccessible::TextBoundaryType, const char *> Boundaries[] = {
+    {QAccessible::CharBoundary, "character"},    {QAccessible::WordBoundary, "word"},
+    {QAccessible::SentenceBoundary, "sentence"}, {QAccessible::ParagraphBoundary, "paragraph"},
+    {QAccessible::LineBoundary, "line"},         {QAccessible::NoBoundary, "whole text"},
+};
+
+QAccessibleTextInterface *TextOf(QObject *object)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->textInterface() : nullptr;
+}
+
+// Asks every question about the field's current text and compares the answers.
+void CheckEveryTextQuestion(HangWatch &watch, NumericEdit *field)
+{
+    QAccessibleTextInterface *text = TextOf(field);
+    QVERIFY2(text, qPrintable(field->objectName()));
+    const QString shown = field->text();
+    QCOMPARE(text->characterCount(), shown.size());
+    QCOMPARE(text->text(0, static_cast<int>(shown.size())), shown);
+    for (int offset = 0; offset <= shown.size(); ++offset) {
+        for (const auto &[boundary, boundaryName] : Boundaries) {
+            for (const Where where : {Where::Before, Where::At, Where::After}) {
+                const QString question =
+                    QStringLiteral("%1 '%2': %3 %4 offset %5")
+                        .arg(field->objectName(), shown, QLatin1String(boundaryName),
+                             QLatin1String(WhereName(where)))
+                        .arg(offset);
+                const Piece answer =
+                    watch.ask(question, [&] { return Ask(text, offset, boundary, where); });
+                QVERIFY2(answer == ExpectedPiece(shown, offset, boundary, where),
+                         qPrintable(question + QStringLiteral(": got ") +
+                                    QString::fromLatin1(toString(answer))));
+            }
+        }
+    }
+}
+
+template <typename Window>
+void CheckEveryFieldOfWindow(HangWatch &watch, const QStringList &inputs, const QStringList &values)
+{
+    Window window;
+    QVERIFY(ShowActive(window));
+    const QList<NumericEdit *> fields = window.template findChildren<NumericEdit *>();
+    QCOMPARE(fields.size(), inputs.size() + 1);
+    for (NumericEdit *field : fields)
+        CheckEveryTextQuestion(watch, field);
+    // The caret at the end of text just typed, as after typing 180.
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        TypeInto(window, inputs[i], values[i]);
+        CheckEveryTextQuestion(watch, Field(window, inputs[i]));
+    }
+    ClickEquals(window);
+    for (NumericEdit *field : fields)
+        CheckEveryTextQuestion(watch, field);
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void everyFieldAnswersEveryTextQuestion();
+    void unusualTextsAnswerEveryTextQuestion_data();
+    void unusualTextsAnswerEveryTextQuestion();
+    void caretAndSelectionAreTheFields();
+    void stateTellsEditableFromReadOnly();
+    void editingGoesThroughTheTypingRules();
+    void characterPlacesMatchTheText();
+
+private:
+    std::unique_ptr<HangWatch> m_watch;
+};
+
+void AccessibilityTest::initTestCase()
+{
+    varlo::SetCurrentSeparators(varlo::Separators{u'.', u','});
+    m_watch = std::make_unique<HangWatch>();
+}
+
+void AccessibilityTest::everyFieldAnswersEveryTextQuestion()
+{
+    CheckEveryFieldOfWindow<varlo::TCilindricForm>(*m_watch, CilindricInputs.fields,
+                                                   CilindricInputs.example);
+    CheckEveryFieldOfWindow<varlo::TConicForm>(*m_watch, ConicInputs.fields, ConicInputs.example);
+}
+
+void AccessibilityTest::unusualTextsAnswerEveryTextQuestion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one digit") << "7";
+    QTest::newRow("separator first") << ".5";
+    QTest::newRow("thousands") << "1,234.5";
+    QTest::newRow("pasted negative") << "-5.0";
+    QTest::newRow("long") << QString(40, u'9');
+}
+
+void AccessibilityTest::unusualTextsAnswerEveryTextQuestion()
+{
+    QFETCH(QString, text);
+    NumericEdit field;
+    field.setObjectName(QStringLiteral("field"));
+    field.setText(text);
+    CheckEveryTextQuestion(*m_watch, &field);
+}
+
+void AccessibilityTest::caretAndSelectionAreTheFields()
+{
+    varlo::TCilindricForm window;
+    QVERIFY(ShowActive(window));
+    TypeInto(window, QStringLiteral("packEdit"), QStringLiteral("180"));
+    Field(window, "dyeEdit")->setFocus(Qt::TabFocusReason);
+    NumericEdit *field = Field(window, "packEdit");
+    field->setFocus(Qt::TabFocusReason);
+    QCOMPARE(field->text(), QStringLiteral("180.0"));
+    QAccessibleTextInterface *text = TextOf(field);
+
+    // The focus selects the whole text, with the caret at its end.
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 5));
+    QCOMPARE(text->cursorPosition(), 5);
+
+    text->setSelection(0, 1, 3);
+    QCOMPARE(field->selectedText(), QStringLiteral("80"));
+    text->removeSelection(0);
+    QVERIFY(!field->hasSelectedText());
+    QCOMPARE(text->selectionCount(), 0);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(-1, -1));
+    text->setCursorPosition(2);
+    QCOMPARE(field->cursorPosition(), 2);
+    text->addSelection(0, 9);
+    QCOMPARE(field->selectedText(), QStringLiteral("180.0"));
+    QCOMPARE(field->text(), QStringLiteral("180.0"));
+}
+
+void AccessibilityTest::stateTellsEditableFromReadOnly()
+{
+    varlo::TCilindricForm window;
+    QVERIFY(ShowActive(window));
+    QAccessibleInterface *input = QAccessible::queryAccessibleInterface(Field(window, "packEdit"));
+    QAccessibleInterface *result =
+        QAccessible::queryAccessibleInterface(Field(window, ResultField));
+    QCOMPARE(input->role(), QAccessible::EditableText);
+    QCOMPARE(result->role(), QAccessible::EditableText);
+    QVERIFY(input->state().editable);
+    QVERIFY(!input->state().readOnly);
+    QVERIFY(input->editableTextInterface());
+    QVERIFY(result->state().readOnly);
+    QVERIFY(!result->state().editable);
+    QVERIFY(!result->editableTextInterface());
+    QVERIFY(result->textInterface());
+
+    TypeInputs(window, CilindricInputs.fields, CilindricInputs.example);
+    ClickEquals(window);
+    QCOMPARE(result->text(QAccessible::Value), QStringLiteral("368.4"));
+    QCOMPARE(input->text(QAccessible::Value), QStringLiteral("180.0"));
+}
+
+void AccessibilityTest::editingGoesThroughTheTypingRules()
+{
+    NumericEdit field;
+    QAccessibleEditableTextInterface *edit =
+        QAccessible::queryAccessibleInterface(&field)->editableTextInterface();
+    QVERIFY(edit);
+    edit->insertText(0, QStringLiteral("1a2-3 4"));
+    QCOMPARE(field.text(), QStringLiteral("1234"));
+    edit->insertText(1, QStringLiteral("."));
+    QCOMPARE(field.text(), QStringLiteral("1.234"));
+    // Behind the decimal separator only one decimal may be typed at the end.
+    field.setText(QStringLiteral("12.3"));
+    edit->insertText(4, QStringLiteral("7"));
+    QCOMPARE(field.text(), QStringLiteral("12.3"));
+    edit->replaceText(0, 2, QStringLiteral("45"));
+    QCOMPARE(field.text(), QStringLiteral("45.3"));
+    edit->deleteText(2, 4);
+    QCOMPARE(field.text(), QStringLiteral("45"));
+}
+
+void AccessibilityTest::characterPlacesMatchTheText()
+{
+    varlo::TCilindricForm window;
+    QVERIFY(ShowActive(window));
+    TypeInto(window, QStringLiteral("packEdit"), QStringLiteral("180"));
+    NumericEdit *field = Field(window, "packEdit");
+    QAccessibleTextInterface *text = TextOf(field);
+    const QRect box(field->mapToGlobal(QPoint(0, 0)), field->size());
+    QRect previous;
+    for (int offset = 0; offset < 3; ++offset) {
+        const QRect place = text->characterRect(offset);
+        QVERIFY2(box.contains(place),
+                 qPrintable(QStringLiteral("%1: %2,%3 %4x%5 outside %6,%7 %8x%9")
+                                .arg(offset)
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
+        if (offset > 0)
+            QVERIFY(qAbs(place.left() - (previous.right() + 1)) <= 1);
+        QCOMPARE(text->offsetAtPoint(place.center()), offset);
+        previous = place;
+    }
+    QCOMPARE(text->offsetAtPoint(box.topLeft() - QPoint(5, 5)), -1);
+}
+
+VARLO_TEST_APP_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
