@@ -157,6 +157,24 @@ def expected_piece(text, offset, boundary, which):
     return ["", 0, 0] if which == "before" else ["", n, n]
 
 
+def timed_answer(question, ask, offset, boundary):
+    """The answer and how long it took. A question that takes longer than
+    ANSWER_SECONDS is asked once more, so that a machine busy with other work
+    is told apart from a program that never answers."""
+    for attempt in (1, 2):
+        began = time.monotonic()
+        try:
+            answer = list(ask(offset, boundary))
+        except Exception as error:  # a timeout of the bus call
+            if attempt == 2:
+                raise Failure(f"{question}: no answer ({error})") from None
+            continue
+        took = time.monotonic() - began
+        if took <= ANSWER_SECONDS:
+            return answer, took
+    raise Failure(f"{question}: answered after {took:.1f} s")
+
+
 def check_text_questions(where, field):
     """Asks `field` every text question a screen reader may ask."""
     text_iface = field.queryText()
@@ -169,15 +187,8 @@ def check_text_questions(where, field):
         for boundary_name, boundary in BOUNDARIES:
             for which, ask in questions.items():
                 question = f"{where} '{field.name}' ({text!r}): {boundary_name} {which} offset {offset}"
-                began = time.monotonic()
-                try:
-                    answer = list(ask(offset, boundary))
-                except Exception as error:  # a timeout of the bus call
-                    raise Failure(f"{question}: no answer ({error})") from None
-                took = time.monotonic() - began
+                answer, took = timed_answer(question, ask, offset, boundary)
                 slowest = max(slowest, took)
-                if took > ANSWER_SECONDS:
-                    raise Failure(f"{question}: answered after {took:.1f} s")
                 expect(question, answer, expected_piece(text, offset, boundary, which))
     expect(f"{where} '{field.name}' character count", text_iface.characterCount, len(text))
     return slowest

@@ -1,6 +1,7 @@
 #include "ui/Cilindric.h"
 #include "ui/Conic.h"
 #include "ui/NumericEdit.h"
+#include "ui/ResultAnnouncement.h"
 
 #include "calc/field_values.h"
 #include "calculator_window_driver.h"
@@ -8,6 +9,10 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QLabel>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -211,6 +216,107 @@ void CheckEveryFieldOfWindow(HangWatch &watch, const QStringList &inputs, const 
         CheckEveryTextQuestion(watch, field);
 }
 
+// What the windows tell assistive technology, as Qt hands it to the bridge.
+struct Told {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    QObject *object;
+};
+
+std::vector<Told> &ToldEvents()
+{
+    static std::vector<Told> told;
+    return told;
+}
+
+void RecordTold(QAccessibleEvent *event)
+{
+    QAccessibleInterface *accessible = event->accessibleInterface();
+    ToldEvents().push_back({event->type(), accessible ? accessible->role() : QAccessible::NoRole,
+                            accessible ? accessible->text(QAccessible::Name) : QString(),
+                            event->object()});
+}
+
+// Records what the windows tell assistive technology while it lives.
+class ToldRecorder
+{
+public:
+    ToldRecorder()
+    {
+        ToldEvents().clear();
+        QAccessible::installUpdateHandler(RecordTold);
+        Platform()->setActive(true);
+    }
+    ~ToldRecorder()
+    {
+        Platform()->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+    }
+
+    ToldRecorder(const ToldRecorder &) = delete;
+    ToldRecorder &operator=(const ToldRecorder &) = delete;
+
+    // The names of the notifications shown, in order.
+    static QStringList notificationsShown()
+    {
+        QStringList shown;
+        for (const Told &told : ToldEvents()) {
+            if (told.type == QAccessible::ObjectShow && told.role == QAccessible::Notification)
+                shown << told.name;
+        }
+        return shown;
+    }
+
+private:
+    // As a screen reader's bridge would be; Qt tells nothing while none is.
+    static QPlatformAccessibility *Platform()
+    {
+        QPlatformAccessibility *platform =
+            QGuiApplicationPrivate::platformIntegration()->accessibility();
+        if (platform == nullptr)
+            qFatal("no accessibility on this platform");
+        return platform;
+    }
+};
+
+struct FieldCaption {
+    const char *field;
+    const char *label;
+};
+
+template <typename Window> void CheckLabelsAreRelated(std::initializer_list<FieldCaption> rows)
+{
+    Window window;
+    for (const FieldCaption &row : rows) {
+        QAccessibleInterface *field =
+            QAccessible::queryAccessibleInterface(Field(window, row.field));
+        const auto *label = window.template findChild<QLabel *>(QLatin1String(row.label));
+        QVERIFY(label);
+        const auto labelledBy = field->relations(QAccessible::Label);
+        QVERIFY2(labelledBy.size() == 1, row.field);
+        QCOMPARE(labelledBy.first().first->object(), label);
+        QAccessibleInterface *labelAccessible =
+            QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+        const auto labelFor = labelAccessible->relations(QAccessible::Labelled);
+        QVERIFY2(labelFor.size() == 1, row.label);
+        QCOMPARE(labelFor.first().first->object(), Field(window, row.field));
+    }
+}
+
+template <typename Window> void CheckModalState()
+{
+    Window window;
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(&window);
+    QCOMPARE(dialog->role(), QAccessible::Dialog);
+    window.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(dialog->state().modal);
+    window.close();
+    window.setModal(false);
+    QVERIFY(!dialog->state().modal);
+}
+
 } // namespace
 
 class AccessibilityTest : public QObject
@@ -227,6 +333,11 @@ private slots:
     void stateTellsEditableFromReadOnly();
     void editingGoesThroughTheTypingRules();
     void characterPlacesMatchTheText();
+
+    void labelsAreRelatedToTheirFields();
+    void calculatorsAreModalDialogs();
+    void outcomesAreAnnouncedWithoutMovingTheFocus();
+    void conicalOutcomeIsAnnouncedToo();
 
 private:
     std::unique_ptr<HangWatch> m_watch;
@@ -368,6 +479,79 @@ void AccessibilityTest::characterPlacesMatchTheText()
         previous = place;
     }
     QCOMPARE(text->offsetAtPoint(box.topLeft() - QPoint(5, 5)), -1);
+}
+
+void AccessibilityTest::labelsAreRelatedToTheirFields()
+{
+    CheckLabelsAreRelated<varlo::TCilindricForm>({{"packEdit", "Label1"},
+                                                  {"dyeEdit", "Label2"},
+                                                  {"travEdit", "Label3"},
+                                                  {"yarnEdit", "Label4"},
+                                                  {"densEdit", "Label5"}});
+    CheckLabelsAreRelated<varlo::TConicForm>({{"maxpackEdit", "Label1"},
+                                              {"minpackEdit", "Label2"},
+                                              {"travEdit", "Label3"},
+                                              {"maxdiamEdit", "Label11"},
+                                              {"mindiamEdit", "Label12"},
+                                              {"yarnEdit", "Label4"},
+                                              {"densEdit", "Label5"}});
+}
+
+void AccessibilityTest::calculatorsAreModalDialogs()
+{
+    CheckModalState<varlo::TCilindricForm>();
+    CheckModalState<varlo::TConicForm>();
+}
+
+void AccessibilityTest::outcomesAreAnnouncedWithoutMovingTheFocus()
+{
+    varlo::TCilindricForm window;
+    QVERIFY(ShowActive(window));
+    TypeInputs(window, CilindricInputs.fields, CilindricInputs.example);
+    const ToldRecorder recorder;
+    ClickEquals(window);
+    QCOMPARE(recorder.notificationsShown(),
+             QStringList{"Average winding density 368.4 grams per cubic decimetre"});
+    QCOMPARE(FocusName(), QStringLiteral("calcButton"));
+    QCOMPARE(Text(window, ResultField), QStringLiteral("368.4"));
+
+    // The notification is the window's and has no place on the screen.
+    const Told shown = ToldEvents().back();
+    QAccessibleInterface *notification = QAccessible::queryAccessibleInterface(shown.object);
+    QCOMPARE(notification->parent(), QAccessible::queryAccessibleInterface(&window));
+    QVERIFY(notification->rect().isEmpty());
+    QCOMPARE(window.findChildren<QWidget *>().size(),
+             varlo::TCilindricForm().findChildren<QWidget *>().size());
+
+    // The same outcome twice is told twice; no result is told with its reason.
+    ClickEquals(window);
+    EraseByKeyboard(window, "yarnEdit");
+    ClickEquals(window);
+    EraseByKeyboard(window, "travEdit");
+    ClickEquals(window);
+    ClickEquals(window);
+    QCOMPARE(recorder.notificationsShown(),
+             QStringList({"Average winding density 368.4 grams per cubic decimetre",
+                          "Average winding density 368.4 grams per cubic decimetre",
+                          "No result: no yarn weight", "No result: no room for yarn",
+                          "No result: no room for yarn"}));
+    QCOMPARE(FocusName(), QStringLiteral("calcButton"));
+    QCOMPARE(Text(window, ResultField), QString());
+}
+
+void AccessibilityTest::conicalOutcomeIsAnnouncedToo()
+{
+    varlo::SetCurrentSeparators(varlo::Separators{u',', u'.'});
+    varlo::TConicForm window;
+    QVERIFY(ShowActive(window));
+    QStringList commaExample = ConicInputs.example;
+    TypeInputs(window, ConicInputs.fields, commaExample);
+    const ToldRecorder recorder;
+    ClickEquals(window);
+    varlo::SetCurrentSeparators(varlo::Separators{u'.', u','});
+    // The density as the field shows it, in the user's separators.
+    QCOMPARE(recorder.notificationsShown(),
+             QStringList{"Average winding density 444,3 grams per cubic decimetre"});
 }
 
 VARLO_TEST_APP_MAIN(AccessibilityTest)
