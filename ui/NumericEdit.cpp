@@ -211,9 +211,11 @@ void NumericEdit::enterAsTyped(const QString &characters)
         typeCharacter(typed);
 }
 
-void NumericEdit::typeCharacter(QChar typed)
+void NumericEdit::typeCharacter(QChar typedKey)
 {
     const Separators separators = CurrentSeparators();
+    const QChar typed(
+        CharacterTyped(typedKey.unicode(), ToFieldText(locale().decimalPoint()), separators));
     const QString current = text();
     const FieldText shown = ToFieldText(current);
     const FieldEditState state{shown, cursorPosition(), selectionStart(), selectionLength()};
