@@ -191,6 +191,10 @@ def check_text_questions(where, field):
                 slowest = max(slowest, took)
                 expect(question, answer, expected_piece(text, offset, boundary, which))
     expect(f"{where} '{field.name}' character count", text_iface.characterCount, len(text))
+    # Orca speaks a line as far as the attribute runs reach: one plain run.
+    for offset in range(len(text) + 1):
+        expect(f"{where} '{field.name}' ({text!r}): attribute run at offset {offset}",
+               list(text_iface.getAttributeRun(offset, False)), [[], 0, len(text)])
     return slowest
 
 

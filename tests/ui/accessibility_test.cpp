@@ -180,6 +180,13 @@ void CheckEveryTextQuestion(HangWatch &watch, NumericEdit *field)
     QCOMPARE(text->characterCount(), shown.size());
     QCOMPARE(text->text(0, static_cast<int>(shown.size())), shown);
     for (int offset = 0; offset <= shown.size(); ++offset) {
+        // One run of plain text over the whole text: a screen reader speaks a
+        // line as far as the runs reach, and runs that stop short of the end
+        // made Orca say "368." for 368.4.
+        int runStart = -1;
+        int runEnd = -1;
+        QCOMPARE(text->attributes(offset, &runStart, &runEnd), QString());
+        QCOMPARE(std::pair(runStart, runEnd), std::pair(0, static_cast<int>(shown.size())));
         for (const auto &[boundary, boundaryName] : Boundaries) {
             for (const Where where : {Where::Before, Where::At, Where::After}) {
                 const QString question =
