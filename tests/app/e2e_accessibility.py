@@ -212,6 +212,28 @@ def type_text(text):
     subprocess.run(["xdotool", "type", text], check=True)
 
 
+def labelled_by(control):
+    names = []
+    for relation in control.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def check_states_and_labels(caption, dialog, controls):
+    """The dialog is modal; each field is labelled by its caption; the inputs
+    are editable and the result is read-only, not both."""
+    expect(f"'{caption}' is modal", dialog.getState().contains(pyatspi.STATE_MODAL), True)
+    fields = [c for c in controls if c.getRoleName() == "text"]
+    for field in fields:
+        expect(f"labels of '{field.name}'", labelled_by(field), [field.name])
+        state = field.getState()
+        read_only = field is fields[-1]
+        expect(f"'{field.name}' editable, read-only",
+               (state.contains(pyatspi.STATE_EDITABLE), state.contains(pyatspi.STATE_READ_ONLY)),
+               (not read_only, read_only))
+
+
 def check_calculator(app, main, caption, inputs, values, result):
     opener = [c for c in focusable_controls(main) if c.name == caption][0]
     press(opener)
@@ -224,6 +246,7 @@ def check_calculator(app, main, caption, inputs, values, result):
     expect(f"focusable controls of '{caption}'", describe(controls), expected)
     images = [(c.getRoleName(), c.name) for c in descendants(dialog) if c.getRoleName() == "image"]
     expect(f"pictures of '{caption}'", images, [("image", "Varlo logo")])
+    check_states_and_labels(caption, dialog, controls)
 
     # The focus starts in the first field; type as a user does.
     first = controls[0]
