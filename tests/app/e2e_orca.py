@@ -91,23 +91,27 @@ def main():
                  "Average winding density 368.4 grams per cubic decimetre", key, "Return")
     print(f"    after = Orca said: {heard}")
 
-    # Focused values are spoken whole, the last digit included.
+    # Focused values are spoken whole, the last digit included. One key at a
+    # time, each step waiting for Orca to present its outcome.
+    button = "Calculate density push button"
     step(log, "back to the yarn weight", "1250.0 selected", key, "shift+Tab")
-    step(log, "on to the result", "368.4 selected", key, "Tab", "Tab")
+    step(log, "on to =", button, key, "Tab")
+    step(log, "on to the result", "368.4 selected", key, "Tab")
     spoken = " | ".join(log.spoken())
     if "read only" not in spoken:
         raise Failure(f"the result field is not said to be read-only: {spoken}")
 
     # No yarn weight, then no room for yarn: each said, the second one twice.
-    key("shift+Tab", "shift+Tab")
-    time.sleep(0.5)
-    key("BackSpace")
-    step(log, "on to =", "Calculate density push button", key, "Tab")
+    step(log, "back to =", button, key, "shift+Tab")
+    step(log, "back to the yarn weight", "Yarn weight (without the tube) text", key, "shift+Tab")
+    step(log, "erasing the yarn weight", "Selection deleted", key, "BackSpace")
+    step(log, "on to =", button, key, "Tab")
     step(log, "= without yarn weight", "No result: no yarn weight", key, "Return")
-    key("shift+Tab", "shift+Tab")
-    time.sleep(0.5)
-    key("BackSpace")
-    step(log, "on to =", "Calculate density push button", key, "Tab", "Tab")
+    step(log, "back to the yarn weight", "Yarn weight (without the tube) text", key, "shift+Tab")
+    step(log, "back to the traverse", "Average winding traverse text", key, "shift+Tab")
+    step(log, "erasing the traverse", "Selection deleted", key, "BackSpace")
+    step(log, "on to the yarn weight", "Yarn weight (without the tube) text", key, "Tab")
+    step(log, "on to =", button, key, "Tab")
     step(log, "= without traverse", "No result: no room for yarn", key, "Return")
     step(log, "= again", "No result: no room for yarn", key, "Return")
 
