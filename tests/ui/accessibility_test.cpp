@@ -187,7 +187,9 @@ void CheckEveryTextQuestion(HangWatch &watch, NumericEdit *field)
         int runEnd = -1;
         QCOMPARE(text->attributes(offset, &runStart, &runEnd), QString());
         QCOMPARE(std::pair(runStart, runEnd), std::pair(0, static_cast<int>(shown.size())));
-        for (const auto &[boundary, boundaryName] : Boundaries) {
+        for (const auto &entry : Boundaries) {
+            const QAccessible::TextBoundaryType boundary = entry.first;
+            const char *const boundaryName = entry.second;
             for (const Where where : {Where::Before, Where::At, Where::After}) {
                 const QString question =
                     QStringLiteral("%1 '%2': %3 %4 offset %5")
