@@ -42,11 +42,10 @@ AudioOutputMethod "alsa"
 AudioALSADevice "null"
 DefaultModule espeak-ng
 CONF
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export GTK_A11Y=none NO_AT_BRIDGE=0
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 pids+=($!)
