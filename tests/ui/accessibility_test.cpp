@@ -101,10 +101,9 @@ struct Piece {
     friend bool operator==(const Piece &, const Piece &) = default;
 };
 
-char *toString(const Piece &piece)
+QString Describe(const Piece &piece)
 {
-    return QTest::toString(
-        QStringLiteral("'%1' [%2, %3)").arg(piece.text).arg(piece.start).arg(piece.end));
+    return QStringLiteral("'%1' [%2, %3)").arg(piece.text).arg(piece.start).arg(piece.end);
 }
 
 enum class Where { Before, At, After };
@@ -199,8 +198,7 @@ void CheckEveryTextQuestion(HangWatch &watch, NumericEdit *field)
                 const Piece answer =
                     watch.ask(question, [&] { return Ask(text, offset, boundary, where); });
                 QVERIFY2(answer == ExpectedPiece(shown, offset, boundary, where),
-                         qPrintable(question + QStringLiteral(": got ") +
-                                    QString::fromLatin1(toString(answer))));
+                         qPrintable(question + QStringLiteral(": got ") + Describe(answer)));
             }
         }
     }
