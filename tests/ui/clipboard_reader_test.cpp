@@ -70,7 +70,14 @@ public:
         utf8_ = atom("UTF8_STRING");
         incr_ = atom("INCR");
         xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
-        xcb_flush(connection_);
+        // A round trip: once it is back, the server has made this window the
+        // owner, before any request the reader sends on its own connection.
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr),
+            &std::free);
+        if (!owner || owner->owner != window_)
+            qFatal("the scripted owner did not get the clipboard");
         thread_ = std::thread([this] { serve(); });
     }
 
