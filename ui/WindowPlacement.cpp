@@ -36,9 +36,10 @@ namespace
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // How long a window's first showing waits for the window manager's frame.
-// Managers answer within milliseconds; one that is alive but stuck costs no
-// more than this.
-constexpr std::chrono::milliseconds FrameAnswerDeadline{200};
+// Managers answer within milliseconds, but on a loaded machine a tenth of a
+// second is not unusual; one that is alive but stuck costs no more than this,
+// and one that has crashed costs nothing (it is not asked).
+constexpr std::chrono::milliseconds FrameAnswerDeadline{500};
 
 // The frame an X11 window manager puts around a window, read from the
 // _NET_FRAME_EXTENTS property it keeps on the window (EWMH), in device pixels.
