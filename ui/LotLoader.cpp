@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <new>
+#include <thread>
 
 namespace varlo::lotview
 {
@@ -14,6 +15,7 @@ namespace
 {
 
 constexpr qint64 ReadChunk = 256 * 1024;
+constexpr qint64 HashChunk = 1024 * 1024;
 constexpr qint64 ProgressInterval = 100; // ms
 
 } // namespace
@@ -45,7 +47,27 @@ void LotLoader::run()
     // about as many as the delimiters and line ends they replace.
     if (size > 0)
         lot->reserveBytes(std::size_t(size) + std::size_t(size) / 4 + 4096);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The file's SHA-256 on a thread of its own, beside the reading: Qt's
+    // hash alone takes about as long as the command needs for the whole lot.
+    QByteArray digest;
+    std::jthread hasher([this, &digest] {
+        QFile again(m_path);
+        if (!again.open(QIODevice::ReadOnly))
+            return;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QByteArray block(HashChunk, Qt::Uninitialized);
+        for (;;) {
+            if (m_cancelled)
+                return;
+            const qint64 got = again.read(block.data(), HashChunk);
+            if (got < 0)
+                return;
+            if (got == 0)
+                break;
+            hash.addData(QByteArrayView(block.constData(), got));
+        }
+        digest = hash.result();
+    });
     LotReading reading([&lot](std::span<const std::string_view> names) { lot->setHeader(names); },
                        [&lot](const RowResult &row) { lot->append(row); });
     QElapsedTimer sinceProgress;
@@ -64,9 +86,7 @@ void LotLoader::run()
             if (got == 0)
                 break;
             done += got;
-            const QByteArrayView bytes(chunk.constData(), got);
-            hash.addData(bytes);
-            reading.feed(std::string_view(bytes.data(), std::size_t(got)));
+            reading.feed(std::string_view(chunk.constData(), std::size_t(got)));
             if (sinceProgress.elapsed() >= ProgressInterval) {
                 emit progressed(done, size, lot->rowCount());
                 sinceProgress.restart();
@@ -89,7 +109,12 @@ void LotLoader::run()
         m_error = QStringLiteral("no header row");
         return;
     }
-    lot->sha256 = hash.result();
+    hasher.join();
+    if (digest.isEmpty()) {
+        m_error = QStringLiteral("the file could not be read a second time for its SHA-256");
+        return;
+    }
+    lot->sha256 = digest;
     lot->blankLines = reading.blankLines();
     for (std::size_t i = 0; i < lot->rowCount(); ++i) {
         if (lot->row(i).kind == RowKind::Ok)
