@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/DesktopEnvironment.h"
+#include "app/LotCommandLine.h"
 #include "ui/Main.h"
 #include "ui/WindowPlacement.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
         const varlo::DisplayFailureReport report;
         application.emplace(argc, argv);
     }
+    if (const std::optional<int> status = varlo::RunLotCommandLine(*application))
+        return *status;
     varlo::TMainForm mainForm;
     varlo::CentreOnDesktop(&mainForm);
     // X11 hands a program no show state of its own: a launcher's minimized or
