@@ -70,25 +70,27 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 void PictureBox::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
+    m_pictureFile.clear();
     update();
 }
 
 void PictureBox::setHighDensityPicture(const QPixmap &picture)
 {
-    m_highDensityPicture = picture;
+    m_highDensityPicture.setImage(picture.toImage());
+    update();
+}
+
+void PictureBox::setPictureFile(const QString &path)
+{
+    m_picture = QPixmap::fromImage(ReadArtwork(path));
+    m_highDensityPicture.setPath(HighDensityArtworkPath(path));
+    m_pictureFile = path;
     update();
 }
 
 QRect PictureBox::drawnRect() const
 {
     return QRect(QPoint(0, 0), ProportionalFit(m_picture.size(), size()));
-}
-
-const QPixmap &PictureBox::pictureFor(qreal devicePixelRatio) const
-{
-    if (devicePixelRatio > 1.0 && !m_highDensityPicture.isNull())
-        return m_highDensityPicture;
-    return m_picture;
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
@@ -100,10 +102,17 @@ void PictureBox::paintEvent(QPaintEvent *)
         if (target.isEmpty())
             return;
         // No SmoothPixmapTransform: the picture is sampled at the nearest pixel.
-        // The whole pixmap, in its own pixels, fills the logical rectangle.
-        const QPixmap &shown = pictureFor(devicePixelRatioF());
+        // The whole picture, in its own pixels, fills the logical rectangle.
         QPainter painter(this);
-        painter.drawPixmap(QRectF(target), shown, QRectF(QPointF(0, 0), QSizeF(shown.size())));
+        if (devicePixelRatioF() > 1.0) {
+            if (const QImage &sharp = m_highDensityPicture.image(); !sharp.isNull()) {
+                painter.drawImage(QRectF(target), sharp,
+                                  QRectF(QPointF(0, 0), QSizeF(sharp.size())));
+                return;
+            }
+        }
+        painter.drawPixmap(QRectF(target), m_picture,
+                           QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
     });
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/Artwork.h"
+
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 namespace varlo
@@ -20,12 +23,15 @@ QSize ProportionalFit(QSize picture, QSize box);
 //
 // On a screen of more than one device pixel per logical pixel the box draws
 // its high-density picture, when it has one, into the same logical rectangle,
-// so the layout never depends on which of the two is shown.
+// so the layout never depends on which of the two is shown. A picture given as
+// a file (pictureFile) reads its high-density copy only when a screen first
+// needs it.
 class PictureBox : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
     Q_PROPERTY(QPixmap highDensityPicture READ highDensityPicture WRITE setHighDensityPicture)
+    Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
 
 public:
     explicit PictureBox(QWidget *parent = nullptr);
@@ -34,22 +40,26 @@ public:
     void setPicture(const QPixmap &picture);
 
     // The same picture at twice the size in pixels (name@2x in the artwork).
-    QPixmap highDensityPicture() const { return m_highDensityPicture; }
+    QPixmap highDensityPicture() const { return QPixmap::fromImage(m_highDensityPicture.image()); }
     void setHighDensityPicture(const QPixmap &picture);
+
+    // The picture read from an artwork file (ReadArtwork), and as its
+    // high-density copy the file beside it (HighDensityArtworkPath), read the
+    // first time the box is drawn at more than one device pixel per pixel.
+    QString pictureFile() const { return m_pictureFile; }
+    void setPictureFile(const QString &path);
 
     // Where the picture is drawn, in the box's own logical coordinates, fitted
     // to the size of `picture`.
     virtual QRect drawnRect() const;
-
-    // The pixmap drawn at `devicePixelRatio`.
-    const QPixmap &pictureFor(qreal devicePixelRatio) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QPixmap m_picture;
-    QPixmap m_highDensityPicture;
+    LazyHighDensityImage m_highDensityPicture;
+    QString m_pictureFile;
 };
 
 } // namespace varlo
