@@ -1,5 +1,6 @@
 #include "ui/Artwork.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -8,7 +9,10 @@ namespace varlo
 
 QImage ReadArtwork(const QString &path)
 {
-    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
