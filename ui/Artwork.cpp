@@ -4,17 +4,37 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <utility>
+
 namespace varlo
 {
 
-QImage ReadArtwork(const QString &path)
+namespace
 {
+
+// `read` given a reader of the file at `path` that knows the format its suffix
+// names and no other; an empty result when the file cannot be opened.
+template <typename Read> auto WithArtworkReader(const QString &path, Read read)
+{
+    using Result = decltype(read(std::declval<QImageReader &>()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QImage();
+        return Result();
     QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return read(reader);
+}
+
+} // namespace
+
+QImage ReadArtwork(const QString &path)
+{
+    return WithArtworkReader(path, [](QImageReader &reader) { return reader.read(); });
+}
+
+QSize ArtworkSize(const QString &path)
+{
+    return WithArtworkReader(path, [](QImageReader &reader) { return reader.size(); });
 }
 
 QString HighDensityArtworkPath(const QString &path)

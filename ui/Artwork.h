@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace varlo
@@ -13,6 +14,9 @@ namespace varlo
 // has built in; the artwork's formats are known, so that cost is not paid.
 // A missing or unreadable file gives a null image.
 QImage ReadArtwork(const QString &path);
+
+// The size of that picture, from its header alone; invalid when unreadable.
+QSize ArtworkSize(const QString &path);
 
 // The file of the same picture drawn at twice the size in pixels, by Qt's own
 // naming of high-density images: "name@2x.suffix" beside "name.suffix".

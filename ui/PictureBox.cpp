@@ -5,8 +5,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -112,7 +110,7 @@ void PictureBox::setPictureFile(const QString &path)
     m_picture = QPixmap();
     m_pictureFile = path;
     // Only the header is read: the size decides the layout.
-    m_filePictureSize = QImageReader(path, QFileInfo(path).suffix().toLower().toLatin1()).size();
+    m_filePictureSize = ArtworkSize(path);
     m_fileDrawn = QImage();
     m_highDensityPicture.setPath(HighDensityArtworkPath(path));
     update();
