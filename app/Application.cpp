@@ -3,12 +3,14 @@
 #include "app/ErrorBox.h"
 #include "app/LocaleSeparators.h"
 #include "app/TerminationSignals.h"
+#include "ui/Artwork.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -22,6 +24,20 @@ const char *const ApplicationTitle = "Varlo Calculator";
 // The freedesktop name of the program: its .desktop file and its themed icon.
 const char *const DesktopName = "org.example.VarloCalculator";
 
+// The window icon at the two sizes the icon file holds, from the freedesktop
+// pictures of those sizes (the same pixels as its 32-bit entries): read as PNG,
+// which Qt has built in, where the icon file would load the ICO plugin and
+// decode all six of its entries before the first window.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {32, 48}) {
+        icon.addPixmap(QPixmap::fromImage(ReadArtwork(
+            QStringLiteral(":/assets/icons/hicolor/%1x%1/apps/varlo-calculator.png").arg(size))));
+    }
+    return icon;
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -30,7 +46,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // appends a display name to every window caption.
     setApplicationName(QString::fromLatin1(ApplicationTitle));
     setDesktopFileName(QString::fromLatin1(DesktopName));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/varlo.ico")));
+    setWindowIcon(ProgramIcon());
     ReadSystemSeparators();
     loadQtTranslations();
 #ifdef VARLO_STRICT_NOTIFY

@@ -33,6 +33,22 @@ int Truncated(Extended value)
     return static_cast<int>(whole.toDouble());
 }
 
+// `picture` drawn into a rectangle of `size` pixels as the box draws it (its
+// whole self, nearest-pixel sampling), on a transparent ground. The raster
+// engine samples relative to the target's corner, so a copy drawn 1:1 at any
+// whole-pixel position shows exactly what the picture itself drawn there would.
+QImage DrawnAtSize(const QImage &picture, QSize size)
+{
+    QImage drawn(size, picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                 : QImage::Format_RGB32);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), picture,
+                      QRectF(QPointF(0, 0), QSizeF(picture.size())));
+    return drawn;
+}
+
 } // namespace
 
 QSize ProportionalFit(QSize picture, QSize box)
@@ -67,28 +83,43 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
     Q_UNUSED(factoryInstalled);
 }
 
+QPixmap PictureBox::picture() const
+{
+    if (!m_pictureFile.isEmpty())
+        return QPixmap::fromImage(ReadArtwork(m_pictureFile));
+    return m_picture;
+}
+
 void PictureBox::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
+    m_pictureFile.clear();
+    m_filePictureSize = QSize();
+    m_fileDrawn = QImage();
     update();
 }
 
 void PictureBox::setHighDensityPicture(const QPixmap &picture)
 {
-    m_highDensityPicture = picture;
+    m_highDensityPicture.setImage(picture.toImage());
+    update();
+}
+
+void PictureBox::setPictureFile(const QString &path)
+{
+    m_picture = QPixmap();
+    m_pictureFile = path;
+    // Only the header is read: the size decides the layout.
+    m_filePictureSize = ArtworkSize(path);
+    m_fileDrawn = QImage();
+    m_highDensityPicture.setPath(HighDensityArtworkPath(path));
     update();
 }
 
 QRect PictureBox::drawnRect() const
 {
-    return QRect(QPoint(0, 0), ProportionalFit(m_picture.size(), size()));
-}
-
-const QPixmap &PictureBox::pictureFor(qreal devicePixelRatio) const
-{
-    if (devicePixelRatio > 1.0 && !m_highDensityPicture.isNull())
-        return m_highDensityPicture;
-    return m_picture;
+    const QSize picture = m_pictureFile.isEmpty() ? m_picture.size() : m_filePictureSize;
+    return QRect(QPoint(0, 0), ProportionalFit(picture, size()));
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
@@ -99,12 +130,35 @@ void PictureBox::paintEvent(QPaintEvent *)
         const QRect target = drawnRect();
         if (target.isEmpty())
             return;
-        // No SmoothPixmapTransform: the picture is sampled at the nearest pixel.
-        // The whole pixmap, in its own pixels, fills the logical rectangle.
-        const QPixmap &shown = pictureFor(devicePixelRatioF());
         QPainter painter(this);
-        painter.drawPixmap(QRectF(target), shown, QRectF(QPointF(0, 0), QSizeF(shown.size())));
+        paintPicture(painter, target);
     });
+}
+
+void PictureBox::paintPicture(QPainter &painter, const QRect &target)
+{
+    // No SmoothPixmapTransform: the picture is sampled at the nearest pixel.
+    // The whole picture, in its own pixels, fills the logical rectangle.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio > 1.0) {
+        if (const QImage &sharp = m_highDensityPicture.image(); !sharp.isNull()) {
+            painter.drawImage(QRectF(target), sharp, QRectF(QPointF(0, 0), QSizeF(sharp.size())));
+            return;
+        }
+    }
+    if (m_pictureFile.isEmpty()) {
+        painter.drawPixmap(QRectF(target), m_picture,
+                           QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
+        return;
+    }
+    if (ratio != 1.0) {
+        const QImage picture = ReadArtwork(m_pictureFile);
+        painter.drawImage(QRectF(target), picture, QRectF(QPointF(0, 0), QSizeF(picture.size())));
+        return;
+    }
+    if (m_fileDrawn.size() != target.size())
+        m_fileDrawn = DrawnAtSize(ReadArtwork(m_pictureFile), target.size());
+    painter.drawImage(target.topLeft(), m_fileDrawn);
 }
 
 } // namespace varlo

@@ -106,16 +106,10 @@ PictureButton::PictureButton(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void PictureButton::Glyph::set(const QPixmap &glyph)
-{
-    stored = glyph.toImage();
-    onFace = QImage();
-}
-
-const QImage &PictureButton::Glyph::drawnOn(QColor face)
+const QImage &PictureButton::FaceCopy::of(const QImage &glyph, QColor face)
 {
     if (onFace.isNull() || face != faceColour) {
-        onFace = GlyphOnFace(stored, face);
+        onFace = GlyphOnFace(glyph, face);
         faceColour = face;
     }
     return onFace;
@@ -123,13 +117,26 @@ const QImage &PictureButton::Glyph::drawnOn(QColor face)
 
 void PictureButton::setGlyph(const QPixmap &glyph)
 {
-    glyph_.set(glyph);
+    glyph_ = glyph.toImage();
+    glyphOnFace_.clear();
+    glyphFile_.clear();
     update();
 }
 
 void PictureButton::setHighDensityGlyph(const QPixmap &glyph)
 {
-    highDensityGlyph_.set(glyph);
+    highDensityGlyph_.setImage(glyph.toImage());
+    highDensityGlyphOnFace_.clear();
+    update();
+}
+
+void PictureButton::setGlyphFile(const QString &path)
+{
+    glyph_ = ReadArtwork(path);
+    glyphOnFace_.clear();
+    highDensityGlyph_.setPath(HighDensityArtworkPath(path));
+    highDensityGlyphOnFace_.clear();
+    glyphFile_ = path;
     update();
 }
 
@@ -168,16 +175,16 @@ void PictureButton::paintButton()
     const QString caption = text();
     const QSize captionSize(QFontMetrics(font()).horizontalAdvance(caption), CaptionHeight(font()));
     const QColor face = pal.color(QPalette::Button);
-    const QImage &glyph = glyph_.drawnOn(face);
+    const QImage &glyph = glyphOnFace_.of(glyph_, face);
     const ButtonContentPlacement placement =
         PlaceButtonContent(size(), glyph.size(), captionSize, glyphLayout_);
     const QPoint shift = pressed ? QPoint(1, 1) : QPoint(0, 0);
 
     if (!glyph.isNull()) {
         const QPoint topLeft = placement.glyphTopLeft + shift;
-        if (devicePixelRatioF() > 1.0 && !highDensityGlyph_.stored.isNull()) {
+        if (devicePixelRatioF() > 1.0 && !highDensityGlyph_.image().isNull()) {
             // Every pixel of the sharper glyph, in the ordinary glyph's logical box.
-            const QImage &sharp = highDensityGlyph_.drawnOn(face);
+            const QImage &sharp = highDensityGlyphOnFace_.of(highDensityGlyph_.image(), face);
             painter.drawImage(QRectF(QPointF(topLeft), QSizeF(glyph.size())), sharp,
                               QRectF(QPointF(0, 0), QSizeF(sharp.size())));
         } else {

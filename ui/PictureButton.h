@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Artwork.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -7,6 +9,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 namespace varlo
 {
@@ -18,12 +21,14 @@ namespace varlo
 //
 // On a screen of more than one device pixel per logical pixel the button draws
 // its high-density glyph, when it has one, in the place and logical size of the
-// ordinary glyph, which alone decides the layout.
+// ordinary glyph, which alone decides the layout. A glyph given as a file
+// (glyphFile) reads its high-density copy only when a screen first needs it.
 class PictureButton : public QAbstractButton
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)
     Q_PROPERTY(QPixmap highDensityGlyph READ highDensityGlyph WRITE setHighDensityGlyph)
+    Q_PROPERTY(QString glyphFile READ glyphFile WRITE setGlyphFile)
     Q_PROPERTY(GlyphLayout glyphLayout READ glyphLayout WRITE setGlyphLayout)
 
 public:
@@ -32,12 +37,18 @@ public:
 
     explicit PictureButton(QWidget *parent = nullptr);
 
-    QPixmap glyph() const { return QPixmap::fromImage(glyph_.stored); }
+    QPixmap glyph() const { return QPixmap::fromImage(glyph_); }
     void setGlyph(const QPixmap &glyph);
 
     // The same glyph at twice the size in pixels (name@2x in the artwork).
-    QPixmap highDensityGlyph() const { return QPixmap::fromImage(highDensityGlyph_.stored); }
+    QPixmap highDensityGlyph() const { return QPixmap::fromImage(highDensityGlyph_.image()); }
     void setHighDensityGlyph(const QPixmap &glyph);
+
+    // The glyph read from an artwork file (ReadArtwork), and as its
+    // high-density copy the file beside it (HighDensityArtworkPath), read the
+    // first time the button is drawn at more than one device pixel per pixel.
+    QString glyphFile() const { return glyphFile_; }
+    void setGlyphFile(const QString &path);
 
     GlyphLayout glyphLayout() const { return glyphLayout_; }
     void setGlyphLayout(GlyphLayout layout);
@@ -47,21 +58,24 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // A stored glyph and, made when first drawn, its copy on the button face.
-    struct Glyph {
-        QImage stored;
-        QImage onFace; // stored with its transparent colour replaced by faceColour
+    // A glyph's copy on the button face (GlyphOnFace), made when first drawn
+    // and again when the face colour changes.
+    struct FaceCopy {
+        QImage onFace;
         QColor faceColour;
 
-        void set(const QPixmap &glyph);
-        const QImage &drawnOn(QColor face);
+        const QImage &of(const QImage &glyph, QColor face);
+        void clear() { onFace = QImage(); }
     };
 
     void paintButton();
     void handleKey(QKeyEvent *event);
 
-    Glyph glyph_;
-    Glyph highDensityGlyph_;
+    QImage glyph_;
+    FaceCopy glyphOnFace_;
+    LazyHighDensityImage highDensityGlyph_;
+    FaceCopy highDensityGlyphOnFace_;
+    QString glyphFile_;
     GlyphLayout glyphLayout_ = GlyphLeft;
 };
 

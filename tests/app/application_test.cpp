@@ -13,6 +13,8 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -176,6 +178,7 @@ private slots:
     void cleanup();
 
     void namesTheProgram();
+    void showsThePicturesOfTheIconFile();
     void errorBoxText_data();
     void errorBoxText();
     void separatorsOfLocale_data();
@@ -244,6 +247,20 @@ void ApplicationTest::namesTheProgram()
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(32, 32)));
     QVERIFY(sizes.contains(QSize(48, 48)));
+}
+
+void ApplicationTest::showsThePicturesOfTheIconFile()
+{
+    // The window icon comes from the PNG pictures; a desktop shows the same
+    // pixels as the icon file's own best entries of each size would give.
+    const QIcon file(QStringLiteral(":/assets/varlo.ico"));
+    for (const int size : {32, 48}) {
+        const QImage shown = QApplication::windowIcon().pixmap(size).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(shown.size(), QSize(size, size));
+        QCOMPARE(shown,
+                 file.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 void ApplicationTest::errorBoxText_data()

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using varlo::PictureBox;
@@ -22,6 +23,10 @@ private slots:
     void scalesWithoutSmoothing();
     void takesItsPictureAsAProperty();
     void drawsThePictureForTheScreenDensity();
+    void namesTheHighDensityFile_data();
+    void namesTheHighDensityFile();
+    void drawsAFilePictureAsThePictureItself();
+    void drawsAFilePictureWithoutItsHighDensityCopy();
     void reportsAnErrorOfItsPaintComputation();
 
 private:
@@ -170,6 +175,100 @@ void PictureBoxTest::drawsThePictureForTheScreenDensity()
     drawn.setDevicePixelRatio(1);
     QCOMPARE(drawn, ratio == 2 ? sharp : ordinary);
     QCOMPARE(shot.pixel(0, 30 * ratio), qRgb(255, 255, 255));
+}
+
+void PictureBoxTest::namesTheHighDensityFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("highDensity");
+    QTest::newRow("resource") << ":/assets/banner.jpg"
+                              << ":/assets/banner@2x.jpg";
+    QTest::newRow("dotted folder") << "/tmp/v1.2/glyph.bmp"
+                                   << "/tmp/v1.2/glyph@2x.bmp";
+    QTest::newRow("two suffixes") << "a.tar.png"
+                                  << "a.tar@2x.png";
+    QTest::newRow("no suffix") << "/tmp/v1.2/glyph"
+                               << "/tmp/v1.2/glyph@2x";
+}
+
+void PictureBoxTest::namesTheHighDensityFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, highDensity);
+    QCOMPARE(varlo::HighDensityArtworkPath(path), highDensity);
+}
+
+namespace
+{
+
+// The box inside a window, at a position that is not the window's corner.
+struct BoxInWindow {
+    QWidget window;
+    PictureBox *box = new PictureBox(&window);
+
+    BoxInWindow()
+    {
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        window.resize(400, 200);
+        box->setGeometry(7, 3, 273, 81);
+    }
+};
+
+} // namespace
+
+void PictureBoxTest::drawsAFilePictureAsThePictureItself()
+{
+    // Run once as is and once with QT_SCALE_FACTOR=2. A picture named by its
+    // file (kept scaled to its drawn size, its high-density copy read when
+    // first needed) shows exactly what the same pictures set as pixmaps show,
+    // also after the box changes size.
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString ordinary = folder.filePath(QStringLiteral("stripes.png"));
+    QVERIFY(Stripes(QSize(487, 148), 0).save(ordinary));
+    QVERIFY(Stripes(QSize(974, 296), 1).save(folder.filePath(QStringLiteral("stripes@2x.png"))));
+
+    BoxInWindow set;
+    set.box->setPicture(QPixmap::fromImage(Stripes(QSize(487, 148), 0)));
+    set.box->setHighDensityPicture(QPixmap::fromImage(Stripes(QSize(974, 296), 1)));
+    BoxInWindow named;
+    QVERIFY(named.box->setProperty("pictureFile", ordinary));
+
+    QCOMPARE(named.box->drawnRect(), QRect(0, 0, 266, 81));
+    QCOMPARE(named.window.grab().toImage(), set.window.grab().toImage());
+    for (const QSize size : {QSize(200, 190), QSize(151, 47)}) {
+        set.box->resize(size);
+        named.box->resize(size);
+        QCOMPARE(named.box->drawnRect(), set.box->drawnRect());
+        QCOMPARE(named.window.grab().toImage(), set.window.grab().toImage());
+    }
+    QCOMPARE(named.box->picture().toImage(), set.box->picture().toImage());
+    // Qt marks a picture read from a name@2x file as one of ratio 2.
+    QImage sharp = named.box->highDensityPicture().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    sharp.setDevicePixelRatio(1);
+    QCOMPARE(sharp, Stripes(QSize(974, 296), 1));
+    QCOMPARE(named.box->pictureFile(), ordinary);
+    named.box->setPicture(set.box->picture());
+    QVERIFY(named.box->pictureFile().isEmpty());
+}
+
+void PictureBoxTest::drawsAFilePictureWithoutItsHighDensityCopy()
+{
+    // With no name@2x file every screen gets the ordinary picture.
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString ordinary = folder.filePath(QStringLiteral("stripes.png"));
+    QVERIFY(Stripes(QSize(60, 30), 2).save(ordinary));
+    BoxInWindow set;
+    set.box->setPicture(QPixmap::fromImage(Stripes(QSize(60, 30), 2)));
+    BoxInWindow named;
+    named.box->setPictureFile(ordinary);
+    QCOMPARE(named.window.grab().toImage(), set.window.grab().toImage());
+    QVERIFY(named.box->highDensityPicture().isNull());
 }
 
 void PictureBoxTest::reportsAnErrorOfItsPaintComputation()

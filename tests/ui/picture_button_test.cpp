@@ -72,6 +72,7 @@ private slots:
     void drawsTheGlyphOnTheFace();
     void drawsTheCaptionInItsRows();
     void drawsTheGlyphForTheScreenDensity();
+    void drawsAGlyphFileAsTheGlyphItself();
     void marksTheFocusedButton_data();
     void marksTheFocusedButton();
     void clicksOnEnterAndOnSpaceRelease();
@@ -252,6 +253,25 @@ void PictureButtonTest::drawsTheGlyphForTheScreenDensity()
                     QStringLiteral("glyph pixel %1,%2 at ratio %3").arg(x).arg(y).arg(ratio)));
         }
     }
+}
+
+void PictureButtonTest::drawsAGlyphFileAsTheGlyphItself()
+{
+    // Run once as is and once with QT_SCALE_FACTOR=2: a glyph named by its file
+    // (high-density copy read when first drawn) shows the same pixels as the
+    // same two glyphs set as pictures.
+    const QImage glyph = GlyphFromResource(":/assets/cylindrical_tubes.bmp");
+    PictureButton set;
+    SetUpCylindricalButton(set, glyph);
+    set.setHighDensityGlyph(
+        QPixmap::fromImage(GlyphFromResource(":/assets/cylindrical_tubes@2x.bmp")));
+    PictureButton named;
+    SetUpCylindricalButton(named, QImage());
+    QVERIFY(named.setProperty("glyphFile", QStringLiteral(":/assets/cylindrical_tubes.bmp")));
+
+    QCOMPARE(named.glyph().toImage(), set.glyph().toImage());
+    QCOMPARE(named.grab().toImage(), set.grab().toImage());
+    QCOMPARE(named.highDensityGlyph().size(), glyph.size() * 2);
 }
 
 void PictureButtonTest::drawsTheCaptionInItsRows()
