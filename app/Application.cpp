@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/LocaleSeparators.h"
+#include "app/RegionalSettingsChanges.h"
 #include "app/TerminationSignals.h"
 
 #include <QDialog>
@@ -32,6 +33,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QString::fromLatin1(DesktopName));
     setWindowIcon(QIcon(QStringLiteral(":/assets/varlo.ico")));
     ReadSystemSeparators();
+    WatchRegionalSettings(this);
     loadQtTranslations();
 #ifdef VARLO_STRICT_NOTIFY
     SetStrictEventGuard(true);
