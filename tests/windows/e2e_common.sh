@@ -33,6 +33,7 @@ wine_window() {
 
 start_window_manager() {
     jwm -f "$(dirname "${BASH_SOURCE[0]}")/../app/e2e.jwmrc" &
+    # shellcheck disable=SC2034 # killed by the sourcing script's exit trap
     wm=$!
     wait_until wm_running || fail "the window manager did not start"
 }

@@ -53,6 +53,7 @@ timeout 60 "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uni
 start_window_manager
 "$wine" "$target" &
 app=$!
+# shellcheck disable=SC2034 # read by program_ended
 program_pid=$app
 main=$(wine_window 'Varlo Package Density Calculator' start)
 

@@ -18,6 +18,7 @@ trap '[ -z "$app" ] || kill "$app" 2>/dev/null; [ -z "$wm" ] || kill "$wm" 2>/de
 start_window_manager
 "$wine_run" "$program" &
 app=$!
+# shellcheck disable=SC2034 # read by program_ended
 program_pid=$app
 wine_window 'Varlo Package Density Calculator' start >/dev/null
 xdotool key Return
