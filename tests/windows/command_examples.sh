@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# varlo-density.exe under Wine: the worked examples, an error, --help (a
-# console program prints it and returns, no message box), the example lot and,
+# varlo-density.exe under Wine: the worked examples, two errors, the example lot and,
 # in a Wine prefix of its own, the comma that the user's regional settings ask
 # for. Lines end with CRLF, as Windows console programs write them.
 #   command_examples.sh <wine-run> <varlo-density.exe> <examples folder> [<Linux varlo-density>]
@@ -42,8 +41,8 @@ expect 0 '368.4^M$' '' cylindrical 180 60 150 1250
 expect 0 '469.1^M$' '' cylindrical 152.9 60 155 1129.6
 expect 0 '444.3^M$' '' conical 200 160 150 72 52 1500
 expect 1 '' 'varlo-density: no yarn weight^M$' cylindrical 180 60 150 0
-run --help
-[ "$status" -eq 0 ] && grep -q 'cylindrical' "$work/out" || fail "--help: status $status"
+expect 2 '' "varlo-density: TRAVERSE: not a number the field takes: '1.2.3'^M\$"$'\n'"Try 'varlo-density --help' for more information.^M\$" \
+    cylindrical 180 60 1.2.3 1250
 
 lot=$(windows_path "$examples/lot.csv")
 run --summary --range 350:450 "$lot"
