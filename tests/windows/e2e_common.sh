@@ -50,3 +50,7 @@ type_cylindrical_example() {
     # Tab to "=", press it, Tab to the result (which selects it) and copy.
     xdotool key Tab Return Tab ctrl+c
 }
+
+# Wine hands the X input focus to a window of its own inside the frame, so the
+# active window the window manager names is what tells which window has it.
+focus_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
