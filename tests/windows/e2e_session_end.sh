@@ -26,7 +26,8 @@ wine_window 'CYLINDRICAL SHAPE' 'Enter' >/dev/null
 xdotool type 180
 
 status=0
-timeout 60 "$wine_run" "$end_session" 'Varlo Package Density Calculator' || status=$?
+timeout 60 env -u QT_QPA_PLATFORM "$wine_run" "$end_session" 'Varlo Package Density Calculator' ||
+    status=$?
 [ "$status" -eq 0 ] || fail "the program did not agree to end the session (status $status)"
 wait_long program_ended || fail "the program still runs after the session ended"
 status=0
