@@ -8,6 +8,7 @@
 #include "ui/FieldSeparators.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
@@ -165,7 +166,10 @@ void DesktopTest::regionalSettingsChangeReachesTheFields()
     window.winId();
     const std::wstring decimal = LocaleInfo(LOCALE_SDECIMAL);
     const std::wstring thousands = LocaleInfo(LOCALE_STHOUSAND);
-    QCOMPARE(CurrentSeparators().decimal, u'.');
+    const auto restore = qScopeGuard([&] { ChangeRegionalSettings(decimal, thousands); });
+    ChangeRegionalSettings(L".", L",");
+    QTRY_COMPARE(CurrentSeparators().decimal, u'.');
+    QCOMPARE(CurrentSeparators().thousands, u',');
 
     ChangeRegionalSettings(L",", L".");
     QTRY_COMPARE(CurrentSeparators().decimal, u',');
@@ -175,9 +179,6 @@ void DesktopTest::regionalSettingsChangeReachesTheFields()
     ChangeRegionalSettings(L".", L"'");
     QTRY_COMPARE(CurrentSeparators().decimal, u'.');
     QCOMPARE(CurrentSeparators().thousands, u'\'');
-
-    ChangeRegionalSettings(decimal, thousands);
-    QTRY_COMPARE(CurrentSeparators().thousands, u',');
 }
 
 int main(int argc, char *argv[])
