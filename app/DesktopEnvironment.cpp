@@ -1,20 +1,18 @@
 #include "app/DesktopEnvironment.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <QString>
+#include <QtGlobal>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#ifdef VARLO_HAVE_XCB
-#include <xcb/xcb.h>
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace varlo
@@ -29,176 +27,165 @@ std::string Environment(const char *name)
     return value ? std::string(value) : std::string();
 }
 
-// The value of Qt's option `name` (given as -name or --name, then the value).
-std::string OptionValue(int argc, char **argv, std::string_view name)
+// Where the platform libraries write their reasons (Xlib's "Authorization
+// required", for one) while the application object is created: a file, not a
+// pipe, so no amount of output can block the program on itself.
+class StandardErrorCapture
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string_view arg(argv[i]);
-        if (arg.substr(0, 2) == "--")
-            arg.remove_prefix(1);
-        if (arg.size() == name.size() + 1 && arg[0] == '-' && arg.substr(1) == name)
-            return argv[i + 1];
-    }
-    return std::string();
-}
-
-// The platforms Qt will try, in its order: the user's choice (a list separated
-// by ";", each name possibly followed by ":options"), else Qt's default, which
-// a Wayland session turns into Wayland first.
-std::vector<std::string> Platforms(int argc, char **argv)
-{
-    std::string choice = OptionValue(argc, argv, "platform");
-    if (choice.empty())
-        choice = Environment("QT_QPA_PLATFORM");
-    if (choice.empty())
-        return Environment("XDG_SESSION_TYPE") == "wayland"
-                   ? std::vector<std::string>{"wayland", "xcb"}
-                   : std::vector<std::string>{"xcb"};
-    std::vector<std::string> platforms;
-    std::string_view rest(choice);
-    while (!rest.empty()) {
-        const std::string_view entry = rest.substr(0, rest.find(';'));
-        rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
-        platforms.emplace_back(entry.substr(0, entry.find(':')));
-    }
-    return platforms;
-}
-
-bool CanConnectToSocket(const std::string &path)
-{
-    sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof(address.sun_path))
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool connected =
-        connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
-}
-
-// As the Wayland client library finds its compositor.
-bool WaylandReachable()
-{
-    if (!Environment("WAYLAND_SOCKET").empty())
+public:
+    bool start()
+    {
+#ifdef Q_OS_UNIX
+        std::fflush(stderr);
+#ifdef Q_OS_LINUX
+        file_ = memfd_create("varlo-start", MFD_CLOEXEC);
+#endif
+        if (file_ < 0) {
+            if (std::FILE *temporary = std::tmpfile()) {
+                file_ = dup(fileno(temporary));
+                std::fclose(temporary);
+            }
+        }
+        if (file_ < 0)
+            return false;
+        saved_ = dup(STDERR_FILENO);
+        if (saved_ < 0 || dup2(file_, STDERR_FILENO) < 0) {
+            if (saved_ >= 0)
+                close(saved_);
+            close(file_);
+            saved_ = file_ = -1;
+            return false;
+        }
         return true;
-    std::string name = Environment("WAYLAND_DISPLAY");
-    if (name.empty())
-        name = "wayland-0";
-    if (name.front() == '/')
-        return CanConnectToSocket(name);
-    const std::string runtime = Environment("XDG_RUNTIME_DIR");
-    return !runtime.empty() && CanConnectToSocket(runtime + '/' + name);
-}
-
-#ifdef VARLO_HAVE_XCB
-// Runs `connect` with standard error caught, for libxcb writes the server's
-// reason for a refusal there; what it wrote is returned.
-template <typename Connect> std::string CatchingStandardError(Connect &&connect)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        connect();
-        return std::string();
-    }
-    fflush(stderr);
-    const int savedStandardError = dup(STDERR_FILENO);
-    dup2(pipeEnds[1], STDERR_FILENO);
-    close(pipeEnds[1]);
-    connect();
-    dup2(savedStandardError, STDERR_FILENO);
-    close(savedStandardError);
-    std::string caught;
-    char buffer[512];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        caught.append(buffer, static_cast<std::size_t>(n));
-    close(pipeEnds[0]);
-    while (!caught.empty() && std::isspace(static_cast<unsigned char>(caught.back())))
-        caught.pop_back();
-    std::replace(caught.begin(), caught.end(), '\n', ' ');
-    return caught;
-}
-#endif
-
-// An X server that accepts us, or why not, in words; `connection` keeps the
-// accepted connection open.
-std::optional<std::string> X11Refusal(const std::string &display, void *&connection)
-{
-#ifdef VARLO_HAVE_XCB
-    xcb_connection_t *opened = nullptr;
-    const std::string reason =
-        CatchingStandardError([&] { opened = xcb_connect(display.c_str(), nullptr); });
-    const int error = xcb_connection_has_error(opened);
-    if (error == 0) {
-        connection = opened;
-        return std::nullopt;
-    }
-    xcb_disconnect(opened);
-    const std::string why = !reason.empty()                      ? reason
-                            : error == XCB_CONN_CLOSED_PARSE_ERR ? "not a display name"
-                                                                 : "no X server answers there";
-    return "cannot open display \"" + display + "\": " + why;
 #else
-    (void)display;
-    (void)connection;
-    return std::nullopt;
+        return false;
 #endif
+    }
+
+    // Puts standard error back and returns what was written to it meanwhile.
+    std::string stop()
+    {
+        std::string caught;
+#ifdef Q_OS_UNIX
+        if (saved_ < 0)
+            return caught;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+        if (lseek(file_, 0, SEEK_SET) == 0) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(file_, buffer, sizeof buffer)) > 0;)
+                caught.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(file_);
+        file_ = -1;
+#endif
+        return caught;
+    }
+
+private:
+    int file_ = -1;
+    int saved_ = -1;
+};
+
+StandardErrorCapture Capture;
+bool Capturing = false;
+QtMessageHandler PreviousHandler = nullptr;
+// Qt's own messages, for when standard error could not be caught.
+std::vector<std::string> QtMessages;
+
+// `DISPLAY=":1"` or `DISPLAY is not set`, and the same for Wayland.
+std::string Described(const char *name)
+{
+    const char *value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        return std::string(name) + " is not set";
+    return std::string(name) + "=\"" + value + '"';
+}
+
+// The reasons in what was written, one per line: Qt's line that it could not
+// load a platform plugin repeats the line before it, and its closing advice
+// about reinstalling is not a reason.
+std::string Reasons(const std::string &written)
+{
+    std::string reasons;
+    std::string_view rest(written);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line.empty() || line.rfind("qt.qpa.plugin:", 0) == 0)
+            continue;
+        if (!reasons.empty())
+            reasons += "; ";
+        reasons += line;
+    }
+    return reasons;
+}
+
+[[noreturn]] void ReportAndExit()
+{
+    std::string written = Capturing ? Capture.stop() : std::string();
+    if (!Capturing) {
+        for (const std::string &message : QtMessages)
+            written += message + '\n';
+    }
+    Capturing = false;
+    std::string line = "varlo-calculator: cannot open a display (" + Described("DISPLAY") + ", " +
+                       Described("WAYLAND_DISPLAY") + ")";
+    if (const std::string reasons = Reasons(written); !reasons.empty())
+        line += ": " + reasons;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void CatchingMessageHandler(QtMsgType type, const QMessageLogContext &context,
+                            const QString &message)
+{
+    if (type == QtFatalMsg)
+        ReportAndExit();
+    std::string text = context.category && std::string_view(context.category) != "default"
+                           ? std::string(context.category) + ": "
+                           : std::string();
+    text += message.toStdString();
+    QtMessages.push_back(std::move(text));
+    if (PreviousHandler)
+        PreviousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", QtMessages.back().c_str());
 }
 
 } // namespace
 
-DisplayCheck::DisplayCheck(int argc, char **argv)
+DisplayFailureReport::DisplayFailureReport()
 {
-    std::optional<std::string> refusal;
-    bool triedX11 = false;
-    bool triedWayland = false;
-    for (const std::string &platform : Platforms(argc, argv)) {
-        if (platform == "xcb") {
-            triedX11 = true;
-            std::string display = OptionValue(argc, argv, "display");
-            if (display.empty())
-                display = Environment("DISPLAY");
-            if (display.empty())
-                continue;
-            refusal = X11Refusal(display, x11Connection_);
-            if (!refusal)
-                return;
-        } else if (platform.rfind("wayland", 0) == 0) {
-            triedWayland = true;
-            if (WaylandReachable())
-                return;
-        } else {
-            return; // offscreen, minimal, vnc and the like need no display
-        }
-    }
-    const std::string prefix = "varlo-calculator: ";
-    if (refusal)
-        missing_ = prefix + *refusal;
-    else if (triedX11 && triedWayland)
-        missing_ = prefix + "no display: DISPLAY is not set and WAYLAND_DISPLAY names no "
-                            "running Wayland compositor";
-    else if (triedX11)
-        missing_ = prefix + "no display: DISPLAY is not set";
-    else if (triedWayland)
-        missing_ = prefix + "no display: WAYLAND_DISPLAY names no running Wayland compositor";
-    // else an empty choice: Qt's own message says what is wrong
+    Capturing = Capture.start();
+    QtMessages.clear();
+    PreviousHandler = qInstallMessageHandler(CatchingMessageHandler);
 }
 
-DisplayCheck::~DisplayCheck()
+DisplayFailureReport::~DisplayFailureReport()
 {
-#ifdef VARLO_HAVE_XCB
-    if (x11Connection_)
-        xcb_disconnect(static_cast<xcb_connection_t *>(x11Connection_));
-#endif
+    qInstallMessageHandler(PreviousHandler);
+    PreviousHandler = nullptr;
+    QtMessages.clear();
+    if (Capturing) {
+        Capturing = false;
+        const std::string written = Capture.stop();
+        std::fwrite(written.data(), 1, written.size(), stderr);
+        std::fflush(stderr);
+    }
 }
 
 void KeepSessionBusFromAutolaunching()
 {
     if (!Environment("DBUS_SESSION_BUS_ADDRESS").empty())
         return;
+#ifdef Q_OS_UNIX
     const std::string runtime = Environment("XDG_RUNTIME_DIR");
     struct stat status {
     };
@@ -209,6 +196,7 @@ void KeepSessionBusFromAutolaunching()
     // Not an address of any transport: the bus library fails to connect at once
     // instead of taking its "autolaunch:" default, and Qt carries on without a bus.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#endif
 }
 
 } // namespace varlo

@@ -1,35 +1,25 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 namespace varlo
 {
 
-// What the start finds of the desktop around it, checked before the application
-// object exists: Qt itself gives up on a missing display with an abort and a
-// core dump, and starts a session bus of its own where none is known.
+// What the start finds of the desktop around it. Qt chooses the platform and
+// opens the display itself; these only change how a start that cannot go on
+// ends, and keep the start from leaving anything behind.
 
-// Whether a platform the start may use can open a display. `argv` is the
-// command line Qt will see; a platform chosen with `-platform` or
-// QT_QPA_PLATFORM that needs no display (offscreen, minimal) passes.
-class DisplayCheck
+// Held while the application object is created. Where Qt can open no display
+// with any platform it tries, it gives up with an abort and a core dump after
+// several lines on standard error; instead the program writes one line, saying
+// which display it looked for and what Qt and the display library reported, and
+// ends with status 1. When the application object is created, whatever was
+// written meanwhile reaches standard error as it came.
+class DisplayFailureReport
 {
 public:
-    DisplayCheck(int argc, char **argv);
-    // Keep the check until the application object has connected: an X server
-    // with no other client resets when the check's connection closes, and
-    // refuses connections meanwhile.
-    ~DisplayCheck();
-    DisplayCheck(const DisplayCheck &) = delete;
-    DisplayCheck &operator=(const DisplayCheck &) = delete;
-
-    // Why no display can be opened, as one line for standard error.
-    const std::optional<std::string> &missing() const { return missing_; }
-
-private:
-    std::optional<std::string> missing_;
-    void *x11Connection_ = nullptr;
+    DisplayFailureReport();
+    ~DisplayFailureReport();
+    DisplayFailureReport(const DisplayFailureReport &) = delete;
+    DisplayFailureReport &operator=(const DisplayFailureReport &) = delete;
 };
 
 // With no session bus address known, keeps the bus library from launching a

@@ -3,16 +3,12 @@
 namespace varlo
 {
 
-// A Windows program always starts on its user's desktop: there is no display
-// to find beforehand, and no session bus that Qt could launch.
+// A Windows program always starts on its user's desktop: Qt's Windows platform
+// has no display to fail to open, and there is no session bus it could launch.
 
-DisplayCheck::DisplayCheck(int argc, char **argv)
-{
-    (void)argc;
-    (void)argv;
-}
+DisplayFailureReport::DisplayFailureReport() = default;
 
-DisplayCheck::~DisplayCheck() = default;
+DisplayFailureReport::~DisplayFailureReport() = default;
 
 void KeepSessionBusFromAutolaunching()
 {

@@ -37,17 +37,6 @@ QString ErrorBoxText(const QString &message)
     return message + QLatin1Char('.');
 }
 
-QString ErrorMessage(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unexpected error of unknown kind");
-    }
-}
-
 void ShowErrorBox(const QString &text, QWidget *owner)
 {
     CancelMouseCapture();

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <exception>
-
 namespace varlo
 {
 
@@ -13,9 +11,6 @@ namespace varlo
 // appended, unless it is empty or already ends with "." or with a character
 // that comes before "." in character-code order (" ", "!", ")", ",", "-").
 QString ErrorBoxText(const QString &message);
-
-// The message an error carries: what() as UTF-8 for a standard exception.
-QString ErrorMessage(std::exception_ptr error);
 
 // Shows `text` in the desktop's message box with the stop icon and a single OK
 // button, captioned with the application's title, and waits for the user. The

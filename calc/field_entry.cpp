@@ -63,6 +63,15 @@ bool SeparatorSpacingAllows(FieldTextView text, int caret, char16_t thousands)
     return smallest <= 3;
 }
 
+char16_t CharacterTyped(char16_t typed, FieldTextView localeDecimalSymbol,
+                        const Separators &separators)
+{
+    if (localeDecimalSymbol.size() == 1 && typed == localeDecimalSymbol.front() &&
+        typed != separators.thousands)
+        return separators.decimal;
+    return typed;
+}
+
 TypingOutcome DecideTyping(char16_t typed, const FieldEditState &state, int precision,
                            const Separators &separators)
 {

@@ -33,6 +33,13 @@ bool DecimalsFullAtCaret(FieldTextView text, int caret, int precision, char16_t 
 // separators.
 bool SeparatorSpacingAllows(FieldTextView text, int caret, char16_t thousands);
 
+// The character a typed one stands for. The locale's own decimal symbol, where
+// it cannot be the field's decimal separator (U+066B in Arabic and Persian
+// locales, whose fields use "."), stands for the decimal separator in use;
+// every other character stands for itself.
+char16_t CharacterTyped(char16_t typed, FieldTextView localeDecimalSymbol,
+                        const Separators &separators);
+
 // What typing `typed` (u'\b' for Backspace) into a field of `precision`
 // decimals does.
 TypingOutcome DecideTyping(char16_t typed, const FieldEditState &state, int precision,

@@ -3,22 +3,26 @@
 
 #include "calc/errors.h"
 #include "calc/field_entry.h"
-#include "cli/lot.h"
-#include "cli/package_values.h"
+#include "cli/console.h"
 #include "cli/progress.h"
+#include "lot/lot.h"
+#include "lot/number_text.h"
+#include "lot/package_values.h"
+#include "regional/LocaleSeparators.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QStringList>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -32,23 +36,26 @@ namespace
 
 constexpr int ExitOk = 0;
 constexpr int ExitSomeNotOk = 1;
-constexpr int ExitUsage = 2;
+constexpr int ExitTrouble = 2;
 
-constexpr std::size_t ReadChunk = 256 * 1024;
+constexpr std::size_t ReadChunk = 1024 * 1024;
+
+const char *ProgramName()
+{
+    return "varlo-density";
+}
 
 // A message on standard error, after the program's name.
 void Complain(const std::string &message)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 message.c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName(), message.c_str());
 }
 
 int UsageError(const std::string &message)
 {
     Complain(message);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n",
-                 qPrintable(QCoreApplication::applicationName()));
-    return ExitUsage;
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", ProgramName());
+    return ExitTrouble;
 }
 
 std::string Utf8(const QString &text)
@@ -56,11 +63,34 @@ std::string Utf8(const QString &text)
     return text.toStdString();
 }
 
+// A file name as GNU tools quote it in a message.
+std::string QuotedName(const QString &path)
+{
+    return "'" + Utf8(path) + "'";
+}
+
+// Standard output, flushed and checked: output that cannot be written is an
+// error, never a success.
+int FinishStandardOutput(int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Complain(std::string("write error: ") + std::strerror(errno));
+        return ExitTrouble;
+    }
+    return status;
+}
+
+int PrintAndExit(const std::string &text)
+{
+    std::fputs(text.c_str(), stdout);
+    return FinishStandardOutput(ExitOk);
+}
+
 std::optional<Shape> ShapeArgument(const QString &text)
 {
-    if (text == QLatin1String("cylindrical"))
+    if (text.compare(QLatin1String("cylindrical"), Qt::CaseInsensitive) == 0)
         return Shape::Cylindrical;
-    if (text == QLatin1String("conical"))
+    if (text.compare(QLatin1String("conical"), Qt::CaseInsensitive) == 0)
         return Shape::Conical;
     return std::nullopt;
 }
@@ -74,21 +104,32 @@ QStringList ArgumentNames(Shape shape)
 }
 
 struct Options {
+    QCommandLineOption help{{"h", "help"}, "Show this help and exit."};
+    // What Qt's own help option offers; this command has no other options.
+    QCommandLineOption helpAll{"help-all", "Show this help and exit."};
+    QCommandLineOption version{{"v", "version"}, "Show the version and exit."};
+    QCommandLineOption output{{"o", "output"},
+                              "Write the lot to FILE instead of standard output; FILE is "
+                              "replaced only once the whole lot has been read.",
+                              "FILE"};
     QCommandLineOption summary{
         "summary", "Write a summary of the lot to standard error: counts, mean, "
-                   "standard deviation, coefficient of variation, minimum and maximum."};
+                   "sample standard deviation, coefficient of variation, minimum and maximum."};
     QCommandLineOption range{"range",
                              "Mark rows whose density lies outside LOW to HIGH (either may be "
                              "left out) as 'out of range'.",
                              "LOW:HIGH"};
     QCommandLineOption delimiter{"delimiter",
                                  "The CSV delimiter: ',' or ';' (or another punctuation "
-                                 "character, or 'tab'). Detected from the header otherwise.",
+                                 "character, or 'tab' or '\\t'). Otherwise the header decides "
+                                 "between ',', ';' and tab.",
                                  "CHAR"};
-    QCommandLineOption decimalSeparator{"decimal-separator",
-                                        "'.' or ','; the thousands separator is then the "
-                                        "other. The user's locale decides otherwise.",
-                                        "CHAR"};
+    QCommandLineOption decimalSeparator{
+        "decimal-separator",
+        "'.' or ','; the thousands separator is then the other. Otherwise a lot's file decides "
+        "(',' in a ';'-delimited file, '.' in a ','-delimited one, what the values show in any "
+        "other), and the locale decides for values given as arguments.",
+        "CHAR"};
 };
 
 // Whether the command line asks for a single package: its first argument that
@@ -98,9 +139,9 @@ bool AsksForSinglePackage(const QStringList &arguments, const Options &options)
 {
     QStringList valued;
     for (const QCommandLineOption *option :
-         {&options.range, &options.delimiter, &options.decimalSeparator}) {
+         {&options.range, &options.delimiter, &options.decimalSeparator, &options.output}) {
         for (const QString &name : option->names())
-            valued << "--" + name;
+            valued << (name.size() == 1 ? "-" : "--") + name;
     }
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
@@ -116,46 +157,72 @@ bool AsksForSinglePackage(const QStringList &arguments, const Options &options)
     return false;
 }
 
-std::optional<Separators> SeparatorsFrom(const QCommandLineParser &parser, const Options &options)
+// GNU's wording for what the parser refuses.
+std::string ParseErrorText(const QCommandLineParser &parser)
 {
-    if (!parser.isSet(options.decimalSeparator)) {
-        const QLocale locale = QLocale::system();
-        const QString decimal = locale.decimalPoint();
-        const QString group = locale.groupSeparator();
-        return Separators::fromLocaleSymbols(decimal.toStdU16String(), group.toStdU16String());
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString &name = unknown.constFirst();
+        if (name.size() == 1)
+            return "invalid option -- '" + Utf8(name) + "'";
+        return "unrecognized option '--" + Utf8(name) + "'";
     }
+    const QString text = parser.errorText();
+    const QString missing = QStringLiteral("Missing value after '");
+    if (text.startsWith(missing)) {
+        const QString name = text.mid(missing.size()).section(u'\'', 0, 0);
+        return "option '" + Utf8(name) + "' requires an argument";
+    }
+    return Utf8(text);
+}
+
+std::optional<Separators> GivenSeparators(const QCommandLineParser &parser, const Options &options,
+                                          bool &refused)
+{
+    refused = false;
+    if (!parser.isSet(options.decimalSeparator))
+        return std::nullopt;
     const QString value = parser.value(options.decimalSeparator);
     if (value == QLatin1String("."))
         return Separators{u'.', u','};
     if (value == QLatin1String(","))
         return Separators{u',', u'.'};
+    refused = true;
     return std::nullopt;
 }
 
 std::optional<char> DelimiterFrom(const QString &value)
 {
-    if (value == QLatin1String("tab"))
+    if (value == QLatin1String("tab") || value == QLatin1String("\\t") ||
+        value == QLatin1String("\t"))
         return '\t';
     if (value.size() != 1)
         return std::nullopt;
     const char16_t c = value[0].unicode();
     const bool punctuation = c > u' ' && c < 0x7F && !(c >= u'0' && c <= u'9') &&
-                             !(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z') && c != u'"';
+                             !(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z') && c != u'"' &&
+                             c != u'.';
     if (!punctuation)
         return std::nullopt;
     return static_cast<char>(c);
 }
 
-// A bound of --range, read as a value typed into a field; empty text is no
-// bound.
+// A bound of --range, read as a package value; empty text is no bound.
 std::optional<double> BoundFrom(const QString &text, double none, const Separators &separators)
 {
     if (text.isEmpty())
         return none;
+    const std::string bytes = Utf8(text);
+    ValueText value;
+    ReadValueText(bytes, separators, value);
+    if (value.form == ValueForm::Tenths)
+        return static_cast<double>(value.tenths) / 10.0;
+    if (value.form != ValueForm::Other || !ReadDecimalText(value.plain, separators.decimal))
+        return std::nullopt;
     try {
         const std::optional<FieldText> shown = EnterByPaste(text.toStdU16String(), 1, separators);
         if (shown)
-            return ShownValue(*shown, separators);
+            return ReadNumberValue(*shown, separators);
     } catch (const EOverflow &) {
     }
     return std::nullopt;
@@ -179,21 +246,23 @@ std::optional<DensityRange> RangeFrom(const QString &value, const Separators &se
 int CalculateOnePackage(Shape shape, const QStringList &values, const Separators &separators)
 {
     const QStringList names = ArgumentNames(shape);
+    const char *shapeName = shape == Shape::Cylindrical ? "cylindrical" : "conical";
     if (values.size() != names.size()) {
         return UsageError(Utf8(QStringLiteral("%1 takes %2 values: %3")
-                                   .arg(shape == Shape::Cylindrical ? "cylindrical" : "conical")
+                                   .arg(QLatin1String(shapeName))
                                    .arg(names.size())
                                    .arg(names.join(u' '))));
     }
-    std::vector<FieldText> texts;
+    std::vector<std::string> texts;
     for (const QString &value : values)
-        texts.push_back(value.toStdU16String());
-    const std::vector<FieldTextView> views(texts.begin(), texts.end());
-    const PackageResult result = PackageEvaluator(separators).evaluate(shape, views);
+        texts.push_back(Utf8(value.trimmed()));
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    PackageEvaluator evaluator(separators);
+    const PackageResult result = evaluator.evaluate(shape, views);
     switch (result.status) {
     case PackageStatus::Ok:
-        std::printf("%s\n", std::string(result.density.begin(), result.density.end()).c_str());
-        return ExitOk;
+        std::printf("%s\n", result.density.c_str());
+        return FinishStandardOutput(ExitOk);
     case PackageStatus::NoRoomForYarn:
         Complain("no room for yarn");
         return ExitSomeNotOk;
@@ -206,105 +275,186 @@ int CalculateOnePackage(Shape shape, const QStringList &values, const Separators
     case PackageStatus::Invalid:
         break;
     }
-    return UsageError(Utf8(names[qsizetype(result.invalidValue)]) +
-                      ": not a number the field takes: '" +
+    return UsageError(Utf8(names[qsizetype(result.invalidValue)]) + ": invalid number '" +
                       Utf8(values[qsizetype(result.invalidValue)]) + "'");
 }
 
-// Standard output, checked: a lot's output that cannot be written is an error.
-bool WriteOut(std::string_view bytes)
+// Where the lot's CSV goes: standard output, or a file that replaces FILE
+// only when the lot has been read to its end.
+class LotOutput
 {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-}
+public:
+    explicit LotOutput(const QString &path)
+    {
+        if (!path.isEmpty())
+            m_file = std::make_unique<QSaveFile>(path);
+    }
 
-int CalculateLot(const QString &path, const LotOptions &lotOptions, bool summary)
+    bool open() { return !m_file || m_file->open(QIODevice::WriteOnly); }
+    bool write(std::string_view bytes)
+    {
+        if (m_failed)
+            return false;
+        const bool written =
+            m_file ? m_file->write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size())
+                   : std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+        m_failed = !written;
+        if (m_failed)
+            m_error = m_file ? Utf8(m_file->errorString()) : std::strerror(errno);
+        return written;
+    }
+    bool failed() const { return m_failed; }
+    // Ends the output: the file is committed, standard output flushed.
+    bool commit()
+    {
+        if (m_failed)
+            return false;
+        if (m_file) {
+            if (!m_file->commit()) {
+                m_error = Utf8(m_file->errorString());
+                m_failed = true;
+            }
+        } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            m_error = std::strerror(errno);
+            m_failed = true;
+        }
+        return !m_failed;
+    }
+    void cancel()
+    {
+        if (m_file)
+            m_file->cancelWriting();
+    }
+    std::string error() const { return m_error; }
+    bool toTerminal() const { return !m_file && IsTerminal(stdout); }
+    std::string name() const
+    {
+        return m_file ? QuotedName(m_file->fileName()) : std::string("standard output");
+    }
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    bool m_failed = false;
+    std::string m_error;
+};
+
+int CalculateLot(const QString &path, const QString &outputPath, const LotOptions &lotOptions,
+                 bool summary)
 {
     const bool standardInput = path == QLatin1String("-");
-    const std::string name = standardInput ? "standard input" : Utf8(path);
-    std::FILE *input =
-        standardInput ? stdin : std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (input == nullptr) {
-        Complain(name + ": " + std::strerror(errno));
-        return ExitUsage;
+    const std::string name = standardInput ? "standard input" : QuotedName(path);
+    if (!standardInput && !outputPath.isEmpty() && QFileInfo(path).exists() &&
+        QFileInfo(path).canonicalFilePath() == QFileInfo(outputPath).canonicalFilePath()) {
+        Complain(name + " is both the lot and the output");
+        return ExitTrouble;
     }
-    struct stat status = {};
-    std::optional<ProgressLine> progress;
-    if (isatty(STDERR_FILENO) && !standardInput && fstat(fileno(input), &status) == 0 &&
-        S_ISREG(status.st_mode)) {
-        progress.emplace(stderr, static_cast<std::uint64_t>(status.st_size));
+    // QFile, so that any file name opens on Windows too.
+    QFile input;
+    const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+    if (!standardInput)
+        input.setFileName(path);
+    if (!(standardInput ? input.open(stdin, mode) : input.open(mode))) {
+        Complain(name + ": " + Utf8(input.errorString()));
+        return ExitTrouble;
+    }
+    LotOutput output(outputPath);
+    if (!output.open()) {
+        Complain(output.name() + ": " + output.error());
+        return ExitTrouble;
     }
 
-    bool written = true;
-    DensityLot lot(lotOptions,
-                   [&written](std::string_view bytes) { written = written && WriteOut(bytes); });
+    // Only for a file of known size, only on a terminal that shows nothing else.
+    const QFileInfo info(path);
+    std::optional<ProgressLine> progress;
+    std::optional<InterruptCleanup> interruptCleanup;
+    if (!standardInput && info.isFile() && IsTerminal(stderr) && !output.toTerminal()) {
+        progress.emplace(stderr, static_cast<std::uint64_t>(info.size()));
+        interruptCleanup.emplace(stderr);
+    }
+
+    DensityLot lot(lotOptions, [&output](std::string_view bytes) { output.write(bytes); });
     std::vector<char> chunk(ReadChunk);
     std::uint64_t bytesRead = 0;
+    bool readFailed = false;
     int result = ExitOk;
     try {
-        for (;;) {
-            const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), input);
-            if (got == 0)
+        while (!output.failed()) {
+            const qint64 got = input.read(chunk.data(), qint64(chunk.size()));
+            if (got <= 0) {
+                readFailed = got < 0;
                 break;
-            bytesRead += got;
-            lot.feed(std::string_view(chunk.data(), got));
-            if (progress)
+            }
+            bytesRead += std::uint64_t(got);
+            lot.feed(std::string_view(chunk.data(), std::size_t(got)));
+            if (progress) {
                 progress->update(bytesRead, lot.summary().rows);
+                interruptCleanup->setLineShown(progress->shown());
+            }
         }
-        if (std::ferror(input)) {
-            Complain(name + ": " + std::strerror(errno));
-            result = ExitUsage;
+        if (output.failed()) {
+            // Reading on would only lose more.
+        } else if (readFailed) {
+            Complain(name + ": " + Utf8(input.errorString()));
+            result = ExitTrouble;
         } else {
             lot.finish();
         }
-    } catch (const LotHeaderError &error) {
+    } catch (const LotError &error) {
         Complain(name + ": " + error.what());
-        result = ExitUsage;
+        result = ExitTrouble;
     } catch (const std::bad_alloc &) {
         Complain(name + ": a row does not fit in memory");
-        result = ExitUsage;
+        result = ExitTrouble;
     }
-    if (!standardInput)
-        std::fclose(input);
-    if (progress)
+    if (progress) {
         progress->clear();
-    if (result != ExitOk)
-        return result;
-    if (!lot.hasHeader()) {
+        interruptCleanup->setLineShown(false);
+    }
+    if (result == ExitOk && !lot.hasHeader()) {
         Complain(name + ": no header row");
-        return ExitUsage;
+        result = ExitTrouble;
     }
-    if (std::fflush(stdout) != 0 || !written) {
-        Complain(std::string("standard output: ") + std::strerror(errno));
-        return ExitUsage;
+    if (result != ExitOk) {
+        output.cancel();
+        if (!outputPath.isEmpty())
+            Complain(output.name() + " left as it was");
+        return result;
     }
-    if (summary)
-        std::fputs(FormatSummary(lot.summary(), lotOptions.separators, lotOptions.range.has_value())
+    if (!output.commit()) {
+        Complain(output.name() + ": write error: " + output.error());
+        return ExitTrouble;
+    }
+    if (summary) {
+        std::fputs(FormatSummary(lot.summary(), lot.separators().value_or(Separators{}),
+                                 lotOptions.range.has_value())
                        .c_str(),
                    stderr);
+    }
     return lot.summary().allOk() ? ExitOk : ExitSomeNotOk;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int Run(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("varlo-density"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName()));
     QCoreApplication::setApplicationVersion(QStringLiteral(VARLO_VERSION));
 
     Options options;
+    options.helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "The average winding density in g/dm3 of yarn packages, exactly as the Varlo "
         "Calculator windows show it: of one package given by its values, or of every "
         "package of a lot in a CSV file (or '-' for standard input), written back as CSV "
         "with the columns 'density' and 'status' added.\n\n"
+        "A lot's number format is the file's own, whoever reads it: ',' decimals in a "
+        "';'-delimited file, '.' in a ','-delimited one; values given as arguments follow "
+        "the locale. Thousands separators count only between groups of three digits.\n\n"
         "Exit status: 0 when every package gives a density (in range), 1 when any does "
-        "not, 2 for a usage or input error.");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOptions(
-        {options.summary, options.range, options.delimiter, options.decimalSeparator});
+        "not, 2 for a usage, input or output error.");
+    parser.addOptions({options.help, options.helpAll, options.version, options.output,
+                       options.summary, options.range, options.delimiter,
+                       options.decimalSeparator});
     parser.addPositionalArgument("FILE", "A CSV file with a header row, or '-'.",
                                  "FILE | cylindrical PACKAGE TUBE TRAVERSE YARN | conical "
                                  "MAXPACKAGE MINPACKAGE TRAVERSE MAXTUBE MINTUBE YARN");
@@ -315,41 +465,61 @@ int main(int argc, char *argv[])
         singlePackage ? QCommandLineParser::ParseAsPositionalArguments
                       : QCommandLineParser::ParseAsOptions);
     if (!parser.parse(arguments))
-        return UsageError(Utf8(parser.errorText()));
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(ExitOk);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+        return UsageError(ParseErrorText(parser));
+    if (parser.isSet(options.help) || parser.isSet(options.helpAll))
+        return PrintAndExit(Utf8(parser.helpText()));
+    if (parser.isSet(options.version))
+        return PrintAndExit(std::string(ProgramName()) + " " + VARLO_VERSION + "\n");
 
-    const std::optional<Separators> separators = SeparatorsFrom(parser, options);
-    if (!separators)
+    bool refused = false;
+    const std::optional<Separators> given = GivenSeparators(parser, options, refused);
+    if (refused)
         return UsageError("--decimal-separator takes '.' or ','");
+    // Values typed on the command line are the user's, in the user's format.
+    const Separators argumentSeparators = given.value_or(SeparatorsOf(QLocale::system()));
     QStringList positional = parser.positionalArguments();
 
     if (singlePackage) {
         for (const QCommandLineOption *lotOnly :
-             {&options.summary, &options.range, &options.delimiter}) {
+             {&options.summary, &options.range, &options.delimiter, &options.output}) {
             if (parser.isSet(*lotOnly))
-                return UsageError("--" + Utf8(lotOnly->names().constFirst()) +
+                return UsageError("--" + Utf8(lotOnly->names().constLast()) +
                                   " is for a CSV file, not a single package");
         }
         const Shape shape = *ShapeArgument(positional.takeFirst());
-        return CalculateOnePackage(shape, positional, *separators);
+        return CalculateOnePackage(shape, positional, argumentSeparators);
     }
 
     if (positional.size() != 1)
         return UsageError(positional.isEmpty() ? "no CSV file or package given"
                                                : "one CSV file at a time");
-    LotOptions lotOptions{*separators, std::nullopt, std::nullopt};
+    LotOptions lotOptions{given, std::nullopt, std::nullopt};
     if (parser.isSet(options.delimiter)) {
         lotOptions.delimiter = DelimiterFrom(parser.value(options.delimiter));
         if (!lotOptions.delimiter)
             return UsageError("--delimiter takes one punctuation character or 'tab'");
     }
     if (parser.isSet(options.range)) {
-        lotOptions.range = RangeFrom(parser.value(options.range), *separators);
+        lotOptions.range = RangeFrom(parser.value(options.range), argumentSeparators);
         if (!lotOptions.range)
             return UsageError("--range takes LOW:HIGH, two numbers with LOW not above HIGH");
     }
-    return CalculateLot(positional.first(), lotOptions, parser.isSet(options.summary));
+    return CalculateLot(positional.first(), parser.value(options.output), lotOptions,
+                        parser.isSet(options.summary));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Whatever escapes is a fault of this program: one line, and the exit
+    // status of trouble, not a core dump.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception &error) {
+        Complain(std::string("unexpected error: ") + error.what());
+    } catch (...) {
+        Complain("unexpected error");
+    }
+    return ExitTrouble;
 }

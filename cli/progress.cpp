@@ -1,5 +1,7 @@
 #include "cli/progress.h"
 
+#include <utility>
+
 namespace varlo::density
 {
 
@@ -10,8 +12,9 @@ constexpr auto RedrawInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-ProgressLine::ProgressLine(std::FILE *terminal, std::uint64_t totalBytes)
-    : m_terminal(terminal), m_totalBytes(totalBytes), m_start(Clock::now()), m_lastDrawn(m_start)
+ProgressLine::ProgressLine(std::FILE *terminal, std::uint64_t totalBytes, Now now)
+    : m_terminal(terminal), m_totalBytes(totalBytes), m_now(std::move(now)), m_start(m_now()),
+      m_lastDrawn(m_start)
 {
 }
 
@@ -22,7 +25,7 @@ ProgressLine::~ProgressLine()
 
 void ProgressLine::update(std::uint64_t bytesRead, std::uint64_t rows)
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = m_now();
     if (now - m_lastDrawn < RedrawInterval)
         return;
     m_lastDrawn = now;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 namespace varlo::density
 {
@@ -13,7 +14,10 @@ namespace varlo::density
 class ProgressLine
 {
 public:
-    ProgressLine(std::FILE *terminal, std::uint64_t totalBytes);
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+
+    ProgressLine(std::FILE *terminal, std::uint64_t totalBytes, Now now = Clock::now);
     ~ProgressLine();
     ProgressLine(const ProgressLine &) = delete;
     ProgressLine &operator=(const ProgressLine &) = delete;
@@ -21,12 +25,12 @@ public:
     void update(std::uint64_t bytesRead, std::uint64_t rows);
     // Erases the line, so that what follows starts on a clean one.
     void clear();
+    bool shown() const { return m_shown; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     std::FILE *m_terminal;
     std::uint64_t m_totalBytes;
+    Now m_now;
     Clock::time_point m_start;
     Clock::time_point m_lastDrawn;
     bool m_shown = false;

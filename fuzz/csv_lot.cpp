@@ -1,11 +1,11 @@
 // The CSV lot reading of varlo-density on arbitrary bytes: no crash, no
-// exception but a header error, output that does not depend on how the input
-// arrives, and output that reads back as the input's rows, each with its
-// cells unchanged and a density and a status behind them.
+// exception but a lot error (a bad header, an unterminated quote), output that does not depend on
+// how the input arrives, and output that reads back as the input's rows, each with its cells
+// unchanged and a density and a status behind them.
 #include "fuzz/fuzz_support.h"
 
-#include "cli/csv_reader.h"
-#include "cli/lot.h"
+#include "lot/csv_reader.h"
+#include "lot/lot.h"
 
 #include <optional>
 #include <string>
@@ -42,6 +42,7 @@ Records Read(std::string_view bytes, std::optional<char> delimiter, char *detect
 struct Run {
     std::string output;
     bool headerError = false;
+    bool lotError = false;
     LotSummary summary;
 };
 
@@ -55,6 +56,8 @@ Run Lot(std::string_view input, const LotOptions &options, std::size_t chunk)
         lot.finish();
     } catch (const LotHeaderError &) {
         run.headerError = true;
+    } catch (const LotError &) {
+        run.lotError = true;
     }
     run.summary = lot.summary();
     return run;
@@ -76,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // the size of the chunks the input arrives in.
     const std::uint8_t selector = data[0];
     LotOptions options{fuzz::separatorsFor(selector), std::nullopt, std::nullopt};
+    if (selector & 0x80)
+        options.separators.reset(); // the file's own
     if (selector & 0x10)
         options.delimiter = (selector & 0x20) ? ';' : '|';
     if (selector & 0x40)
@@ -85,12 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const Run whole = Lot(input, options, input.size() + 1);
     const Run pieces = Lot(input, options, chunk);
-    fuzz::check(whole.output == pieces.output && whole.headerError == pieces.headerError,
+    fuzz::check(whole.output == pieces.output && whole.headerError == pieces.headerError &&
+                    whole.lotError == pieces.lotError,
                 "the output depends on how the input arrives");
     if (whole.headerError) {
         fuzz::check(whole.output.empty(), "output before a header error");
         return 0;
     }
+    if (whole.lotError)
+        return 0; // the rows before the error were written; the rest is not read
 
     char delimiter = ',';
     const Records in = Read(input, options.delimiter, &delimiter);

@@ -3,6 +3,8 @@
 #include "ui/ErrorReport.h"
 #include "ui/WindowPlacement.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -22,10 +24,41 @@ bool IsEnterKey(const QKeyEvent *event)
            modifiers == Qt::NoModifier;
 }
 
+// A calculator is a dialog to assistive technology, and a modal one while it
+// is shown modally: Qt 6.4 does not tell that state.
+class CalculatorDialogAccessible : public QAccessibleWidget
+{
+public:
+    explicit CalculatorDialogAccessible(QWidget *dialog)
+        : QAccessibleWidget(dialog, QAccessible::Dialog)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = widget()->isModal();
+        return state;
+    }
+};
+
+QAccessibleInterface *CalculatorDialogAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(CalculatorDialog::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new CalculatorDialogAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 CalculatorDialog::CalculatorDialog(QWidget *parent) : QDialog(parent, DialogFrame)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(CalculatorDialogAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setSizeGripEnabled(false);
 }
 

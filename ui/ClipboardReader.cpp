@@ -1,19 +1,21 @@
 #include "ui/ClipboardReader.h"
 
 #include <QGuiApplication>
+#include <QtGui/qtguiglobal.h>
 
-#ifdef VARLO_HAVE_XCB
+#if defined(VARLO_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <xcb/xcb.h>
 
-#include <poll.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#define VARLO_X11_SELECTION_READER 1
 #endif
 
 namespace varlo
@@ -28,27 +30,35 @@ bool OwnedByThisProgram(QClipboard::Mode mode)
     return mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
 }
 
-#ifdef VARLO_HAVE_XCB
+#if defined(VARLO_X11_SELECTION_READER)
+
+using Clock = std::chrono::steady_clock;
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // Qt's X11 clipboard waits for another program's answer up to 5 s per request
-// and asks more than once for a text, so a frozen owner freezes the window for
-// about 15 s. Before Qt reads, the owner is asked for its list of formats on a
-// connection of our own, where the wait has our deadline and no event of Qt's
-// is taken away. The connection and its window live as long as the program:
-// an owner that wakes up late then answers to a window that still exists
-// rather than failing on a vanished one.
-class SelectionProbe
+// and asks more than once for a text, so a frozen owner would freeze the window
+// for about 15 s. Another program's selection is therefore read here, on a
+// connection of our own (so no event of Qt's is taken away), by the ICCCM
+// steps: the owner's list of formats, then the text in the best of them,
+// following the owner through a long text sent in pieces (INCR), each answer
+// awaited until a deadline. Every request carries a fresh server time, and an
+// answer counts only when it names this window, the selection, the format and
+// that time, so a late answer to an earlier request is never taken for the
+// current one. The connection and its window live as long as the program: an
+// owner that wakes up late then answers to a window that still exists rather
+// than failing on a vanished one.
+class SelectionReader
 {
 public:
-    static SelectionProbe *instance()
+    static SelectionReader *instance()
     {
-        static const std::unique_ptr<SelectionProbe> probe = open();
-        return probe.get();
+        static const std::unique_ptr<SelectionReader> reader = open();
+        return reader.get();
     }
 
-    ~SelectionProbe() { xcb_disconnect(connection_); }
-    SelectionProbe(const SelectionProbe &) = delete;
-    SelectionProbe &operator=(const SelectionProbe &) = delete;
+    ~SelectionReader() { xcb_disconnect(connection_); }
+    SelectionReader(const SelectionReader &) = delete;
+    SelectionReader &operator=(const SelectionReader &) = delete;
 
     xcb_atom_t selectionAtom(QClipboard::Mode mode) const
     {
@@ -57,54 +67,71 @@ public:
 
     bool hasOwner(xcb_atom_t selection) const
     {
-        xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, selection), nullptr);
-        const bool owned = reply && reply->owner != XCB_NONE;
-        std::free(reply);
-        return owned;
+        const ReplyPtr<xcb_get_selection_owner_reply_t> reply(
+            xcb_get_selection_owner_reply(connection_,
+                                          xcb_get_selection_owner(connection_, selection), nullptr),
+            &std::free);
+        return reply && reply->owner != XCB_NONE;
     }
 
-    // Whether the owner answers a request for its formats before `wait` ends.
-    // An answer that refuses counts: the owner is alive and Qt finds no text.
-    bool ownerAnswers(xcb_atom_t selection, std::chrono::milliseconds wait)
+    // The selection's text; nothing when the owner did not answer in time.
+    std::optional<QString> readText(xcb_atom_t selection, std::chrono::milliseconds answerWait)
     {
-        discardEvents(); // late answers to earlier requests
-        xcb_convert_selection(connection_, window_, selection, targets_, property_,
-                              XCB_CURRENT_TIME);
-        xcb_flush(connection_);
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
-                const bool answer =
-                    (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                    reinterpret_cast<xcb_selection_notify_event_t *>(event)->selection == selection;
-                std::free(event);
-                if (answer)
-                    return true;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(connection_))
-                return false;
-            pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
-            poll(&descriptor, 1, static_cast<int>(left.count()));
-        }
+        const Clock::time_point end = Clock::now() + answerWait * ClipboardReadLimit;
+        const auto answerDeadline = [&] { return std::min(Clock::now() + answerWait, end); };
+        const std::optional<xcb_timestamp_t> time = serverTime(answerDeadline());
+        if (!time)
+            return std::nullopt;
+        const std::optional<Transfer> formats =
+            convert(selection, targets_, *time, answerWait, end);
+        if (!formats)
+            return std::nullopt;
+        const xcb_atom_t format = textFormat(*formats);
+        if (format == XCB_NONE)
+            return QString(); // refused, or no text among the formats
+        const std::optional<Transfer> text = convert(selection, format, *time, answerWait, end);
+        if (!text)
+            return std::nullopt;
+        if (text->type == XCB_NONE)
+            return QString();
+        return format == XCB_ATOM_STRING ? QString::fromLatin1(text->data)
+                                         : QString::fromUtf8(text->data);
     }
 
 private:
-    explicit SelectionProbe(xcb_connection_t *connection) : connection_(connection)
+    // What an owner handed over: its type (none for a refusal) and the bytes.
+    struct Transfer {
+        xcb_atom_t type = XCB_NONE;
+        QByteArray data;
+    };
+
+    explicit SelectionReader(xcb_connection_t *connection) : connection_(connection)
     {
+        const char *const names[] = {
+            "CLIPBOARD", "TARGETS",         "UTF8_STRING",         "text/plain;charset=utf-8",
+            "INCR",      "VARLO_CLIPBOARD", "VARLO_CLIPBOARD_TIME"};
+        xcb_atom_t *const atoms[] = {&clipboard_, &targets_,  &utf8_,        &mimeUtf8_,
+                                     &incr_,      &property_, &timeProperty_};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            cookies[i] = xcb_intern_atom(connection_, 0,
+                                         static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const ReplyPtr<xcb_intern_atom_reply_t> reply(
+                xcb_intern_atom_reply(connection_, cookies[i], nullptr), &std::free);
+            *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_NONE);
+        }
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         window_ = xcb_generate_id(connection_);
+        const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        clipboard_ = intern("CLIPBOARD");
-        targets_ = intern("TARGETS");
-        property_ = intern("VARLO_CLIPBOARD_PROBE");
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &propertyChanges);
+        xcb_flush(connection_);
     }
 
     // The display Qt uses, which `-display` may have chosen instead of DISPLAY.
-    static std::unique_ptr<SelectionProbe> open()
+    static std::unique_ptr<SelectionReader> open()
     {
         const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         Display *display = x11 ? x11->display() : nullptr;
@@ -115,65 +142,183 @@ private:
             xcb_disconnect(connection);
             return nullptr;
         }
-        return std::unique_ptr<SelectionProbe>(new SelectionProbe(connection));
+        return std::unique_ptr<SelectionReader>(new SelectionReader(connection));
     }
 
-    xcb_atom_t intern(const char *name) const
+    // The next event `wanted` accepts, or null at the deadline; others are dropped.
+    template <typename Wanted>
+    ReplyPtr<xcb_generic_event_t> nextEvent(Clock::time_point deadline, Wanted &&wanted)
     {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection_,
-            xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_NONE);
-        std::free(reply);
-        return atom;
+        for (;;) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+                ReplyPtr<xcb_generic_event_t> owned(event, &std::free);
+                if (wanted(*event))
+                    return owned;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(connection_))
+                return ReplyPtr<xcb_generic_event_t>(nullptr, &std::free);
+            pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            poll(&readable, 1, static_cast<int>(left.count()));
+        }
     }
 
-    void discardEvents()
+    bool isPropertyChange(const xcb_generic_event_t &event, xcb_atom_t property,
+                          uint8_t state) const
     {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_))
-            std::free(event);
+        if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto &change = reinterpret_cast<const xcb_property_notify_event_t &>(event);
+        return change.window == window_ && change.atom == property && change.state == state;
+    }
+
+    // The server's time now: ICCCM asks for a real time in selection requests,
+    // and the time is what tells answers to different requests apart.
+    std::optional<xcb_timestamp_t> serverTime(Clock::time_point deadline)
+    {
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, timeProperty_,
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(connection_);
+        const auto event = nextEvent(deadline, [this](const xcb_generic_event_t &e) {
+            return isPropertyChange(e, timeProperty_, XCB_PROPERTY_NEW_VALUE);
+        });
+        if (!event)
+            return std::nullopt;
+        return reinterpret_cast<const xcb_property_notify_event_t *>(event.get())->time;
+    }
+
+    // Reads and deletes the whole property; the deletion also tells an INCR
+    // sender to go on with the next piece.
+    Transfer takeProperty()
+    {
+        Transfer transfer;
+        uint32_t offset = 0;
+        for (;;) {
+            const ReplyPtr<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(connection_,
+                                       xcb_get_property(connection_, 0, window_, property_,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, offset,
+                                                        1u << 20),
+                                       nullptr),
+                &std::free);
+            if (!reply)
+                break;
+            transfer.type = reply->type;
+            const int length = xcb_get_property_value_length(reply.get());
+            transfer.data.append(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                                 length);
+            if (reply->bytes_after == 0)
+                break;
+            offset += static_cast<uint32_t>(length) / 4;
+        }
+        xcb_delete_property(connection_, window_, property_);
+        xcb_flush(connection_);
+        return transfer;
+    }
+
+    // Asks the owner of `selection` for it in `target` and waits for the
+    // answer to this very request; nothing when an answer is late.
+    std::optional<Transfer> convert(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time,
+                                    std::chrono::milliseconds answerWait, Clock::time_point end)
+    {
+        const auto answerDeadline = [&] { return std::min(Clock::now() + answerWait, end); };
+        xcb_delete_property(connection_, window_, property_);
+        xcb_convert_selection(connection_, window_, selection, target, property_, time);
+        xcb_flush(connection_);
+        const auto answer = nextEvent(answerDeadline(), [&](const xcb_generic_event_t &event) {
+            if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                return false;
+            const auto &notify = reinterpret_cast<const xcb_selection_notify_event_t &>(event);
+            return notify.requestor == window_ && notify.selection == selection &&
+                   notify.target == target && notify.time == time &&
+                   (notify.property == property_ || notify.property == XCB_NONE);
+        });
+        if (!answer)
+            return std::nullopt;
+        if (reinterpret_cast<const xcb_selection_notify_event_t *>(answer.get())->property ==
+            XCB_NONE)
+            return Transfer{}; // refused
+        Transfer transfer = takeProperty();
+        if (transfer.type != incr_)
+            return transfer;
+        // The owner sends the text in pieces, each when the last is taken,
+        // and an empty piece at the end.
+        Transfer whole{XCB_NONE, QByteArray()};
+        for (;;) {
+            const auto piece = nextEvent(answerDeadline(), [this](const xcb_generic_event_t &e) {
+                return isPropertyChange(e, property_, XCB_PROPERTY_NEW_VALUE);
+            });
+            if (!piece)
+                return std::nullopt;
+            Transfer next = takeProperty();
+            if (next.data.isEmpty())
+                return whole;
+            whole.type = next.type;
+            whole.data += next.data;
+        }
+    }
+
+    // The best text format the owner offers, or none.
+    xcb_atom_t textFormat(const Transfer &formats) const
+    {
+        if (formats.type != XCB_ATOM_ATOM)
+            return XCB_NONE;
+        const auto *offered = reinterpret_cast<const xcb_atom_t *>(formats.data.constData());
+        const auto count = static_cast<std::size_t>(formats.data.size()) / sizeof(xcb_atom_t);
+        for (const xcb_atom_t preferred : {utf8_, mimeUtf8_, xcb_atom_t(XCB_ATOM_STRING)}) {
+            if (preferred != XCB_NONE &&
+                std::find(offered, offered + count, preferred) != offered + count)
+                return preferred;
+        }
+        return XCB_NONE;
     }
 
     xcb_connection_t *connection_;
     xcb_window_t window_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_NONE;
     xcb_atom_t targets_ = XCB_NONE;
+    xcb_atom_t utf8_ = XCB_NONE;
+    xcb_atom_t mimeUtf8_ = XCB_NONE;
+    xcb_atom_t incr_ = XCB_NONE;
     xcb_atom_t property_ = XCB_NONE;
+    xcb_atom_t timeProperty_ = XCB_NONE;
 };
 
-// The probe when another program's X11 selection is to be read, else null:
+// The reader when another program's X11 selection is to be read, else null:
 // other platforms, and what this program copied itself, keep Qt's own path.
-SelectionProbe *ProbeFor(QClipboard::Mode mode)
+SelectionReader *ReaderFor(QClipboard::Mode mode)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || OwnedByThisProgram(mode))
         return nullptr;
-    return SelectionProbe::instance();
+    return SelectionReader::instance();
 }
 
 #endif
 
 } // namespace
 
-QString ReadClipboardText(QClipboard::Mode mode)
+QString ReadClipboardText(QClipboard::Mode mode, std::chrono::milliseconds answerWait)
 {
-#ifdef VARLO_HAVE_XCB
-    if (SelectionProbe *probe = ProbeFor(mode)) {
-        const xcb_atom_t selection = probe->selectionAtom(mode);
-        if (!probe->hasOwner(selection))
+#if defined(VARLO_X11_SELECTION_READER)
+    if (SelectionReader *reader = ReaderFor(mode)) {
+        const xcb_atom_t selection = reader->selectionAtom(mode);
+        if (!reader->hasOwner(selection))
             return QString();
-        if (!probe->ownerAnswers(selection, std::chrono::milliseconds(2000)))
-            throw EClipboardError();
+        if (std::optional<QString> text = reader->readText(selection, answerWait))
+            return *text;
+        throw EClipboardError();
     }
+#else
+    (void)answerWait;
 #endif
     return QGuiApplication::clipboard()->text(mode);
 }
 
 bool ClipboardMayHoldText(QClipboard::Mode mode)
 {
-#ifdef VARLO_HAVE_XCB
-    if (SelectionProbe *probe = ProbeFor(mode))
-        return probe->hasOwner(probe->selectionAtom(mode));
+#if defined(VARLO_X11_SELECTION_READER)
+    if (SelectionReader *reader = ReaderFor(mode))
+        return reader->hasOwner(reader->selectionAtom(mode));
 #endif
     return !QGuiApplication::clipboard()->text(mode).isEmpty();
 }

@@ -55,8 +55,10 @@ bool HoldsText()
 // Qt reads the clipboard through OLE and, when another program holds it open,
 // gives an empty text: the paste would silently do nothing. So the text is
 // read here, with the clipboard opened by the program itself.
-QString ReadClipboardText(QClipboard::Mode mode)
+QString ReadClipboardText(QClipboard::Mode mode, std::chrono::milliseconds answerWait)
 {
+    // The wait is for an X11 owner's answers; here the clipboard is opened or not.
+    (void)answerWait;
     if (mode != QClipboard::Clipboard || !HoldsText())
         return QString();
     // What this program copied is Qt's own, rendered on request.

@@ -15,18 +15,18 @@ namespace
 
 bool StrictGuard = false;
 
-std::string MessageOf(std::exception_ptr error)
+} // namespace
+
+QString ErrorMessage(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return e.what();
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        return "an error of unknown kind";
+        return QStringLiteral("Unexpected error of unknown kind");
     }
 }
-
-} // namespace
 
 void SetStrictEventGuard(bool strict)
 {
@@ -43,7 +43,7 @@ void ReportEscapedError(const QObject *receiver, const QEvent *event, std::excep
     qFatal("varlo: an error escaped an event handler, event %s (%d), receiver %s \"%s\": %s",
            eventName ? eventName : "(user type)", static_cast<int>(event->type()),
            receiver ? receiver->metaObject()->className() : "(none)",
-           receiver ? qPrintable(receiver->objectName()) : "", MessageOf(error).c_str());
+           receiver ? qPrintable(receiver->objectName()) : "", qPrintable(ErrorMessage(error)));
 }
 
 void ReportError(std::exception_ptr error)
@@ -52,7 +52,7 @@ void ReportError(std::exception_ptr error)
         sink->reportError(std::move(error));
         return;
     }
-    std::fprintf(stderr, "varlo: unreported error: %s\n", MessageOf(error).c_str());
+    std::fprintf(stderr, "varlo: unreported error: %s\n", qPrintable(ErrorMessage(error)));
 }
 
 } // namespace varlo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <utility>
 
@@ -17,6 +19,9 @@ public:
     virtual ~ErrorSink() = default;
     virtual void reportError(std::exception_ptr error) = 0;
 };
+
+// The message an error carries: what() as UTF-8 for a standard exception.
+QString ErrorMessage(std::exception_ptr error);
 
 // Hands an error to the running application's ErrorSink (the QApplication
 // instance, when it implements one). Without a sink the error is written to

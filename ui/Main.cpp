@@ -4,6 +4,7 @@
 #include "ui/Conic.h"
 #include "ui/ErrorReport.h"
 #include "ui/Fonts.h"
+#include "ui/LotEntry.h"
 #include "ui_Main.h"
 
 #include <QAccessible>
@@ -42,6 +43,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->cilButton, &QAbstractButton::clicked, this, &TMainForm::cilButtonClick);
     connect(ui->conButton, &QAbstractButton::clicked, this, &TMainForm::conButtonClick);
     connect(ui->exitButton, &QAbstractButton::clicked, this, &TMainForm::exitButtonClick);
+    InstallLotEntry(this);
 }
 
 TMainForm::~TMainForm() = default;

@@ -4,6 +4,7 @@
 #include "calc/field_values.h"
 #include "ui/ClipboardReader.h"
 #include "ui/ErrorReport.h"
+#include "ui/NumericEditAccessible.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -103,6 +104,7 @@ QAction *AddMenuAction(QMenu *menu, const QString &text, const QString &iconName
 
 NumericEdit::NumericEdit(QWidget *parent) : QLineEdit(parent)
 {
+    InstallNumericEditAccessibility();
     // Text arrives only through typing and the clipboard rules; a drop would
     // bypass both.
     setAcceptDrops(false);
@@ -203,9 +205,17 @@ void NumericEdit::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
 }
 
-void NumericEdit::typeCharacter(QChar typed)
+void NumericEdit::enterAsTyped(const QString &characters)
+{
+    for (const QChar typed : characters)
+        typeCharacter(typed);
+}
+
+void NumericEdit::typeCharacter(QChar typedKey)
 {
     const Separators separators = CurrentSeparators();
+    const QChar typed(
+        CharacterTyped(typedKey.unicode(), ToFieldText(locale().decimalPoint()), separators));
     const QString current = text();
     const FieldText shown = ToFieldText(current);
     const FieldEditState state{shown, cursorPosition(), selectionStart(), selectionLength()};

@@ -36,6 +36,10 @@ public:
     // Shows `text` as a field assignment normalises it.
     void assignText(const QString &text);
 
+    // Enters `characters` at the caret one by one, as if each were typed, with
+    // u'\b' as Backspace; assistive technology edits through this.
+    void enterAsTyped(const QString &characters);
+
     int precision() const { return m_precision; }
     void setPrecision(int decimals);
 

@@ -184,9 +184,12 @@ void PictureButton::paintButton()
             painter.drawImage(topLeft, glyph);
         }
     }
+    // Caption and focus rectangle lie on the face, so they take the face's text
+    // colour (the window-text colour on a default desktop); the outline lies on
+    // the window's background and takes the window's.
     if (!caption.isEmpty()) {
         painter.setFont(font());
-        painter.setPen(pal.color(QPalette::WindowText));
+        painter.setPen(pal.color(QPalette::ButtonText));
         painter.drawText(QRect(placement.captionTopLeft + shift, captionSize),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
     }
@@ -195,7 +198,7 @@ void PictureButton::paintButton()
         DrawDottedRect(
             painter,
             rect().adjusted(FocusRectInset, FocusRectInset, -FocusRectInset, -FocusRectInset),
-            pal.color(QPalette::WindowText));
+            pal.color(QPalette::ButtonText));
     }
 }
 

@@ -1,23 +1,29 @@
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
-#include <QMargins>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qtguiglobal.h>
 
 #if defined(VARLO_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QGuiApplication>
-#include <QThread>
+
+#include <X11/Xlib.h>
+#include <poll.h>
 #include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #define VARLO_X11_FRAME_EXTENTS 1
 #endif
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <memory>
-#include <optional>
+#include <cmath>
 
 namespace varlo
 {
@@ -25,18 +31,23 @@ namespace varlo
 namespace
 {
 
-QScreen *PrimaryScreen()
-{
-    return QGuiApplication::primaryScreen();
-}
-
 #if defined(VARLO_X11_FRAME_EXTENTS)
 
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// How long a window's first showing waits for the window manager's frame.
+// Managers answer within milliseconds, but on a loaded machine a tenth of a
+// second is not unusual; one that is alive but stuck costs no more than this,
+// and one that has crashed costs nothing (it is not asked).
+constexpr std::chrono::milliseconds FrameAnswerDeadline{500};
+
 // The frame an X11 window manager puts around a window, read from the
-// _NET_FRAME_EXTENTS property it keeps on the window (EWMH). Before the window
-// is first mapped the manager sets that property only when asked with
-// _NET_REQUEST_FRAME_EXTENTS, which most managers understand; without it the
-// frame of a window already shown is the best guess.
+// _NET_FRAME_EXTENTS property it keeps on the window (EWMH), in device pixels.
+// Before the window is first mapped the manager sets that property only when
+// asked with _NET_REQUEST_FRAME_EXTENTS, which most managers understand. The
+// request goes only to a manager that is running: one that crashed leaves its
+// _NET_SUPPORTED list on the root window behind, but not the window that
+// _NET_SUPPORTING_WM_CHECK names.
 class X11Frames
 {
 public:
@@ -45,17 +56,19 @@ public:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return std::nullopt;
         const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 == nullptr || x11->connection() == nullptr)
+        if (x11 == nullptr || x11->connection() == nullptr || x11->display() == nullptr)
             return std::nullopt;
-        return X11Frames(x11->connection());
+        return X11Frames(x11->connection(), XDisplayString(x11->display()));
     }
 
-    std::optional<QMargins> extentsOf(xcb_window_t window) const
+    std::optional<QMargins> extentsOf(xcb_connection_t *connection, xcb_window_t window) const
     {
-        const auto cookie =
-            xcb_get_property(m_connection, 0, window, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4);
-        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(m_connection, cookie, nullptr), &std::free);
+        const ReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, window, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4),
+                nullptr),
+            &std::free);
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
             return std::nullopt;
         const auto *value = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -63,65 +76,114 @@ public:
         return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
     }
 
-    // Asks the window manager for the frame of a window that is not mapped yet
-    // and waits a moment for its answer; no answer, or a manager that does not
-    // offer the request, gives nothing.
+    std::optional<QMargins> extentsOf(xcb_window_t window) const
+    {
+        return extentsOf(m_connection, window);
+    }
+
+    // Asks a running window manager for the frame of a window that is not
+    // mapped yet and waits for the property to change, on a connection of its
+    // own so that no event of Qt's is taken away, until the deadline.
     std::optional<QMargins> requestExtents(xcb_window_t window) const
     {
-        if (m_requestExtents == XCB_ATOM_NONE || !managerSupports(m_requestExtents))
+        const xcb_window_t root = rootOf(window); // also a round trip: the window exists
+        if (root == XCB_WINDOW_NONE || m_requestExtents == XCB_ATOM_NONE || !managerRunning(root) ||
+            !managerSupports(root, m_requestExtents))
             return std::nullopt;
+        xcb_connection_t *own = xcb_connect(m_displayName.c_str(), nullptr);
+        const auto close = qScopeGuard([own] { xcb_disconnect(own); });
+        if (xcb_connection_has_error(own))
+            return std::nullopt;
+        const quint32 propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(own, window, XCB_CW_EVENT_MASK, &propertyChanges);
         xcb_client_message_event_t request{};
         request.response_type = XCB_CLIENT_MESSAGE;
         request.format = 32;
         request.window = window;
         request.type = m_requestExtents;
-        xcb_send_event(m_connection, 0, rootOf(window),
+        xcb_send_event(own, 0, root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&request));
-        xcb_flush(m_connection);
-        // Managers answer within a few milliseconds; a quarter of a second
-        // bounds the delay before the first showing if one never does.
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (const auto extents = extentsOf(window))
-                return extents;
-            QThread::msleep(5);
+        xcb_flush(own);
+
+        const auto deadline = std::chrono::steady_clock::now() + FrameAnswerDeadline;
+        for (;;) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(own)) {
+                const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event);
+                const bool answered = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                      change->window == window && change->atom == m_frameExtents;
+                std::free(event);
+                if (answered)
+                    return extentsOf(own, window);
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(own))
+                return extentsOf(own, window);
+            pollfd readable{xcb_get_file_descriptor(own), POLLIN, 0};
+            poll(&readable, 1, static_cast<int>(left.count()));
         }
-        return std::nullopt;
     }
 
 private:
-    explicit X11Frames(xcb_connection_t *connection)
-        : m_connection(connection), m_frameExtents(atom("_NET_FRAME_EXTENTS")),
-          m_requestExtents(atom("_NET_REQUEST_FRAME_EXTENTS")), m_supported(atom("_NET_SUPPORTED"))
+    X11Frames(xcb_connection_t *connection, const char *displayName)
+        : m_connection(connection), m_displayName(displayName)
     {
-    }
-
-    xcb_atom_t atom(const char *name) const
-    {
-        const auto cookie =
-            xcb_intern_atom(m_connection, 1, static_cast<quint16>(qstrlen(name)), name);
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(m_connection, cookie, nullptr), &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
+                                     "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            cookies[i] = xcb_intern_atom(m_connection, 1,
+                                         static_cast<quint16>(std::strlen(names[i])), names[i]);
+        xcb_atom_t *atoms[] = {&m_frameExtents, &m_requestExtents, &m_supported, &m_wmCheck};
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const ReplyPtr<xcb_intern_atom_reply_t> reply(
+                xcb_intern_atom_reply(m_connection, cookies[i], nullptr), &std::free);
+            *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
     }
 
     xcb_window_t rootOf(xcb_window_t window) const
     {
-        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+        const ReplyPtr<xcb_get_geometry_reply_t> reply(
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr),
             &std::free);
         return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
     }
 
-    bool managerSupports(xcb_atom_t wanted) const
+    xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property) const
     {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        if (screen == nullptr || m_supported == XCB_ATOM_NONE)
+        const ReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
+                nullptr),
+            &std::free);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    }
+
+    // EWMH: the root names a window of the manager's, which names itself, as
+    // long as the manager runs.
+    bool managerRunning(xcb_window_t root) const
+    {
+        if (m_wmCheck == XCB_ATOM_NONE)
             return false;
-        const auto cookie =
-            xcb_get_property(m_connection, 0, screen->root, m_supported, XCB_ATOM_ATOM, 0, 4096);
-        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(m_connection, cookie, nullptr), &std::free);
+        const xcb_window_t check = windowProperty(root, m_wmCheck);
+        return check != XCB_WINDOW_NONE && windowProperty(check, m_wmCheck) == check;
+    }
+
+    bool managerSupports(xcb_window_t root, xcb_atom_t wanted) const
+    {
+        if (m_supported == XCB_ATOM_NONE)
+            return false;
+        const ReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, root, m_supported, XCB_ATOM_ATOM, 0, 4096),
+                nullptr),
+            &std::free);
         if (!reply || reply->format != 32)
             return false;
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
@@ -130,13 +192,15 @@ private:
     }
 
     xcb_connection_t *m_connection;
-    xcb_atom_t m_frameExtents;
-    xcb_atom_t m_requestExtents;
-    xcb_atom_t m_supported;
+    std::string m_displayName;
+    xcb_atom_t m_frameExtents = XCB_ATOM_NONE;
+    xcb_atom_t m_requestExtents = XCB_ATOM_NONE;
+    xcb_atom_t m_supported = XCB_ATOM_NONE;
+    xcb_atom_t m_wmCheck = XCB_ATOM_NONE;
 };
 
-// The frame the window manager gives `window`, asked of it before the first
-// showing, else learned from the active window's frame.
+// The frame the window manager gives `window`, in logical pixels: asked of it
+// before the first showing, else learned from the active window's frame.
 std::optional<QMargins> X11FrameMargins(QWidget *window)
 {
     const std::optional<X11Frames> frames = X11Frames::ofApplication();
@@ -144,15 +208,18 @@ std::optional<QMargins> X11FrameMargins(QWidget *window)
         return std::nullopt;
     // Creates the native window, unmapped, so that the manager can be asked.
     const auto id = static_cast<xcb_window_t>(window->winId());
-    if (auto known = frames->extentsOf(id))
-        return known;
-    if (auto answered = frames->requestExtents(id))
-        return answered;
-    if (const QWidget *active = QApplication::activeWindow(); active && active != window) {
-        if (const QWindow *shown = active->windowHandle())
-            return frames->extentsOf(static_cast<xcb_window_t>(shown->winId()));
+    std::optional<QMargins> device = frames->extentsOf(id);
+    if (!device)
+        device = frames->requestExtents(id);
+    if (!device) {
+        if (const QWidget *active = QApplication::activeWindow(); active && active != window) {
+            if (const QWindow *shown = active->windowHandle())
+                device = frames->extentsOf(static_cast<xcb_window_t>(shown->winId()));
+        }
     }
-    return std::nullopt;
+    if (!device)
+        return std::nullopt;
+    return LogicalFrame(*device, window->devicePixelRatio());
 }
 
 #endif
@@ -188,6 +255,15 @@ void CentreIn(QWidget *window, const QRect &area)
     window->move(CentredTopLeft(outerSize, area));
 }
 
+QList<QRect> ScreenGeometries()
+{
+    QList<QRect> geometries;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        geometries << screen->geometry();
+    return geometries;
+}
+
 } // namespace
 
 QPoint CentredTopLeft(QSize outerSize, const QRect &area)
@@ -198,34 +274,55 @@ QPoint CentredTopLeft(QSize outerSize, const QRect &area)
     return area.topLeft() + QPoint(left, top);
 }
 
-QRect ScreenCentreArea()
+QRect DesktopCentreArea(const QList<QRect> &screens)
 {
-    QScreen *primary = PrimaryScreen();
-    if (primary == nullptr)
-        return {};
-    if (const QWidget *active = QApplication::activeWindow()) {
-        if (QScreen *screen = active->screen(); screen && screen != primary)
-            return screen->geometry();
-    }
-    return primary->geometry();
+    QRect enclosing;
+    for (const QRect &screen : screens)
+        enclosing |= screen;
+    return enclosing;
 }
 
-QRect DesktopCentreArea()
+QRect ScreenCentreArea(const QRect &primary, const QList<QRect> &screens,
+                       const std::optional<QRect> &activeWindow)
 {
-    QScreen *primary = PrimaryScreen();
-    if (primary == nullptr)
-        return {};
-    return QRect(primary->geometry().topLeft(), primary->virtualSize());
+    if (activeWindow) {
+        const QPoint centre = activeWindow->center();
+        for (const QRect &screen : screens) {
+            if (screen.contains(centre))
+                return screen;
+        }
+    }
+    return primary;
+}
+
+QMargins LogicalFrame(const QMargins &devicePixels, qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 0)
+        return devicePixels;
+    const auto logical = [devicePixelRatio](int pixels) {
+        return int(std::lround(pixels / devicePixelRatio));
+    };
+    return QMargins(logical(devicePixels.left()), logical(devicePixels.top()),
+                    logical(devicePixels.right()), logical(devicePixels.bottom()));
 }
 
 void CentreOnScreen(QWidget *window)
 {
-    CentreIn(window, ScreenCentreArea());
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr)
+        return;
+    std::optional<QRect> active;
+    if (const QWidget *activeWindow = QApplication::activeWindow();
+        activeWindow && activeWindow != window)
+        active = activeWindow->frameGeometry();
+    CentreIn(window, ScreenCentreArea(primary->geometry(), ScreenGeometries(), active));
 }
 
 void CentreOnDesktop(QWidget *window)
 {
-    CentreIn(window, DesktopCentreArea());
+    if (QGuiApplication::primaryScreen() == nullptr)
+        return;
+    CentreIn(window, DesktopCentreArea(ScreenGeometries()));
 }
 
 } // namespace varlo

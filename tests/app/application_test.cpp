@@ -9,6 +9,7 @@
 #include "ui/Main.h"
 #include "ui/NumericEdit.h"
 
+#include "tests/worked_examples.h"
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -22,7 +23,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#ifdef VARLO_HAVE_QT_PRIVATE
 #include <QtGui/private/qguiapplication_p.h>
+#endif
 
 #include <sys/resource.h>
 
@@ -314,6 +318,13 @@ void ApplicationTest::rereadsSeparatorsWhenTheLocaleChanges()
 
 void ApplicationTest::showsOverflowAndKeepsTheCalculatorUsable()
 {
+    using Example = varlo::CylindricalWorkedExample;
+    const auto example = [](std::size_t field) {
+        return QString::fromUtf16(Example::texts[field].data(),
+                                  qsizetype(Example::texts[field].size()));
+    };
+    const QString shown =
+        QString::fromUtf16(Example::shown.data(), qsizetype(Example::shown.size()));
     showMainForm();
     struct Seen {
         QString resultBefore, caption, text, resultAfter, focusAfter, resultAgain;
@@ -325,10 +336,10 @@ void ApplicationTest::showsOverflowAndKeepsTheCalculatorUsable()
     } seen;
 
     WhenCalculator([&](varlo::TCilindricForm &calculator) {
-        Type(calculator, "packEdit", QStringLiteral("180"));
-        Type(calculator, "dyeEdit", QStringLiteral("60"));
-        Type(calculator, "travEdit", QStringLiteral("150"));
-        Type(calculator, "yarnEdit", QStringLiteral("1250"));
+        Type(calculator, "packEdit", example(0));
+        Type(calculator, "dyeEdit", example(1));
+        Type(calculator, "travEdit", example(2));
+        Type(calculator, "yarnEdit", example(3));
         ClickEquals(calculator);
         seen.resultBefore = Field(calculator, "densEdit")->text();
 
@@ -346,8 +357,8 @@ void ApplicationTest::showsOverflowAndKeepsTheCalculatorUsable()
                 seen.calculatorOpenAfter = calculator.isVisible();
                 seen.resultAfter = Field(calculator, "densEdit")->text();
                 seen.focusAfter = FocusName();
-                Type(calculator, "packEdit", QStringLiteral("180"));
-                Type(calculator, "travEdit", QStringLiteral("150"));
+                Type(calculator, "packEdit", example(0));
+                Type(calculator, "travEdit", example(2));
                 ClickEquals(calculator);
                 seen.resultAgain = Field(calculator, "densEdit")->text();
                 calculator.close();
@@ -361,7 +372,7 @@ void ApplicationTest::showsOverflowAndKeepsTheCalculatorUsable()
     });
     QTest::keyClick(mainForm->findChild<QWidget *>(QStringLiteral("cilButton")), Qt::Key_Return);
 
-    QCOMPARE(seen.resultBefore, QStringLiteral("368.4"));
+    QCOMPARE(seen.resultBefore, shown);
     QCOMPARE(seen.caption, QStringLiteral("Varlo Calculator"));
     QCOMPARE(seen.text, QStringLiteral("Floating point overflow."));
     QCOMPARE(seen.icon, QMessageBox::Critical);
@@ -369,9 +380,9 @@ void ApplicationTest::showsOverflowAndKeepsTheCalculatorUsable()
     QVERIFY(seen.okButton);
     QVERIFY(seen.boxBlocksCalculator);
     QVERIFY(seen.calculatorOpenAfter);
-    QCOMPARE(seen.resultAfter, QStringLiteral("368.4"));
+    QCOMPARE(seen.resultAfter, shown);
     QCOMPARE(seen.focusAfter, QStringLiteral("calcButton"));
-    QCOMPARE(seen.resultAgain, QStringLiteral("368.4"));
+    QCOMPARE(seen.resultAgain, shown);
     QTRY_COMPARE(FocusName(), QStringLiteral("cilButton"));
 }
 
@@ -546,6 +557,9 @@ void ApplicationTest::sessionEndClosesCalculatorAndBoxWithoutAsking()
 // program agrees and goes on with the calculator and the box as they were.
 void ApplicationTest::agreeingToLogOffEndsNothing()
 {
+#ifndef VARLO_HAVE_QT_PRIVATE
+    QSKIP("needs Qt's private headers (qt6-base-private-dev) to reach the session manager's path");
+#else
     showMainForm();
     QPointer<varlo::TCilindricForm> calculator;
     bool boxStayed = false;
@@ -569,6 +583,7 @@ void ApplicationTest::agreeingToLogOffEndsNothing()
     QVERIFY(calculatorStayed);
     QVERIFY(calculator.isNull());
     QVERIFY(mainForm->isVisible());
+#endif
 }
 
 int main(int argc, char *argv[])

@@ -5,7 +5,9 @@ Usage: e2e_accessibility.py PID   (run by e2e_accessibility.sh, which starts the
 buses, the window manager and the program). Checks the role and name of every
 focusable control of the main window and both calculators, opens the calculators
 and presses "=" through the accessibility actions, types with xdotool like a
-user, and reads the result field's accessible text and its change event.
+user, and reads the result field's accessible text and its change event. Asks every
+field, empty and filled, for its text at, before and after every offset by every
+kind of boundary, each question answered within a second with the right range.
 Ends the program with Alt+F4. Exits 0 on success, 1 with a message otherwise.
 """
 
@@ -43,6 +45,18 @@ CALCULATORS = [
       ("Yarn weight (without the tube)", GRAMS)],
      ["200", "160", "150", "72", "52", "1500"], "444.3"),
 ]
+
+
+BOUNDARIES = [
+    ("char", pyatspi.TEXT_BOUNDARY_CHAR),
+    ("word start", pyatspi.TEXT_BOUNDARY_WORD_START),
+    ("word end", pyatspi.TEXT_BOUNDARY_WORD_END),
+    ("sentence start", pyatspi.TEXT_BOUNDARY_SENTENCE_START),
+    ("sentence end", pyatspi.TEXT_BOUNDARY_SENTENCE_END),
+    ("line start", pyatspi.TEXT_BOUNDARY_LINE_START),
+    ("line end", pyatspi.TEXT_BOUNDARY_LINE_END),
+]
+ANSWER_SECONDS = 1.0
 
 
 class Failure(Exception):
@@ -124,12 +138,100 @@ def text_of(control):
     return text.getText(0, text.characterCount)
 
 
+def expected_piece(text, offset, boundary, which):
+    """The answer a field owes: a field's text is one number, so one word, one
+    sentence and one line, at every offset up to and including its end; a
+    character exists only in front of the end. Where there is no such piece the
+    answer is empty, at the start of the text for "before", else at its end."""
+    n = len(text)
+    if boundary == pyatspi.TEXT_BOUNDARY_CHAR:
+        at = offset
+        pieces = [(i, i + 1) for i in range(n)]
+    else:
+        at = 0
+        pieces = [(0, n)] if n else []
+    index = {"before": at - 1, "at": at, "after": at + 1}[which]
+    if 0 <= index < len(pieces):
+        start, end = pieces[index]
+        return [text[start:end], start, end]
+    return ["", 0, 0] if which == "before" else ["", n, n]
+
+
+def timed_answer(question, ask, offset, boundary):
+    """The answer and how long it took. A question that takes longer than
+    ANSWER_SECONDS is asked once more, so that a machine busy with other work
+    is told apart from a program that never answers."""
+    for attempt in (1, 2):
+        began = time.monotonic()
+        try:
+            answer = list(ask(offset, boundary))
+        except Exception as error:  # a timeout of the bus call
+            if attempt == 2:
+                raise Failure(f"{question}: no answer ({error})") from None
+            continue
+        took = time.monotonic() - began
+        if took <= ANSWER_SECONDS:
+            return answer, took
+    raise Failure(f"{question}: answered after {took:.1f} s")
+
+
+def check_text_questions(where, field):
+    """Asks `field` every text question a screen reader may ask."""
+    text_iface = field.queryText()
+    text = text_iface.getText(0, -1)
+    questions = {"before": text_iface.getTextBeforeOffset,
+                 "at": text_iface.getTextAtOffset,
+                 "after": text_iface.getTextAfterOffset}
+    slowest = 0.0
+    for offset in range(len(text) + 1):
+        for boundary_name, boundary in BOUNDARIES:
+            for which, ask in questions.items():
+                question = f"{where} '{field.name}' ({text!r}): {boundary_name} {which} offset {offset}"
+                answer, took = timed_answer(question, ask, offset, boundary)
+                slowest = max(slowest, took)
+                expect(question, answer, expected_piece(text, offset, boundary, which))
+    expect(f"{where} '{field.name}' character count", text_iface.characterCount, len(text))
+    # Orca speaks a line as far as the attribute runs reach: one plain run.
+    for offset in range(len(text) + 1):
+        expect(f"{where} '{field.name}' ({text!r}): attribute run at offset {offset}",
+               list(text_iface.getAttributeRun(offset, False)), [[], 0, len(text)])
+    return slowest
+
+
+def check_every_field(where, fields):
+    slowest = max(check_text_questions(where, field) for field in fields)
+    print(f"    {where}: every text question of {len(fields)} fields answered "
+          f"(slowest {slowest * 1000:.0f} ms)")
+
+
 def key(*keys):
     subprocess.run(["xdotool", "key", *keys], check=True)
 
 
 def type_text(text):
     subprocess.run(["xdotool", "type", text], check=True)
+
+
+def labelled_by(control):
+    names = []
+    for relation in control.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def check_states_and_labels(caption, dialog, controls):
+    """The dialog is modal; each field is labelled by its caption; the inputs
+    are editable and the result is read-only, not both."""
+    expect(f"'{caption}' is modal", dialog.getState().contains(pyatspi.STATE_MODAL), True)
+    fields = [c for c in controls if c.getRoleName() == "text"]
+    for field in fields:
+        expect(f"labels of '{field.name}'", labelled_by(field), [field.name])
+        state = field.getState()
+        read_only = field is fields[-1]
+        expect(f"'{field.name}' editable, read-only",
+               (state.contains(pyatspi.STATE_EDITABLE), state.contains(pyatspi.STATE_READ_ONLY)),
+               (not read_only, read_only))
 
 
 def check_calculator(app, main, caption, inputs, values, result):
@@ -144,15 +246,22 @@ def check_calculator(app, main, caption, inputs, values, result):
     expect(f"focusable controls of '{caption}'", describe(controls), expected)
     images = [(c.getRoleName(), c.name) for c in descendants(dialog) if c.getRoleName() == "image"]
     expect(f"pictures of '{caption}'", images, [("image", "Varlo logo")])
+    check_states_and_labels(caption, dialog, controls)
 
     # The focus starts in the first field; type as a user does.
     first = controls[0]
     wait_for("the focus in the first field",
              lambda: first.getState().contains(pyatspi.STATE_FOCUSED))
+    fields = [c for c in controls if c.getRoleName() == "text"]
+    check_every_field("empty", fields)
     for i, value in enumerate(values):
         if i:
             key("Tab")
         type_text(value)
+    # The caret stands at the end of the text just typed: where a word asked
+    # for used to hang the program.
+    wait_for("the last value typed", lambda: text_of(fields[len(values) - 1]) == values[-1])
+    check_every_field("typed", fields)
 
     changes = []
     result_field = controls[-1]
@@ -170,6 +279,7 @@ def check_calculator(app, main, caption, inputs, values, result):
         pyatspi.Registry.deregisterEventListener(on_change, "object:text-changed")
     expect(f"accessible text of the result in '{caption}'", shown, result)
     print(f"    result read through the accessibility bus: {shown} (events: {sorted(set(changes))})")
+    check_every_field("computed", fields)
 
     key("alt+F4")
     wait_for(f"'{caption}' to close", lambda: window(app, "dialog", caption) is None)

@@ -29,6 +29,9 @@ pids=()
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # A program stuck in its event loop may not end on SIGTERM.
+    sleep 0.5
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     rm -rf "$runtime_dir"
 }
 trap cleanup EXIT

@@ -34,4 +34,15 @@ focused_window() {
     wait_until focus_is "$id" || fail "$what: '$caption' did not get the focus"
     echo "$id"
 }
+# Whether process $1, already running the program under test (not the shell
+# that is about to start it), has a handler for signal $2 (TERM, HUP, INT): the
+# SigCgt mask in /proc, bit n - 1 for signal n.
+catches() {
+    local mask number
+    [ "$(readlink -f "/proc/$1/exe" 2>/dev/null)" = "$(readlink -f "${program:?}")" ] || return 1
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] || return 1
+    number=$(kill -l "$2")
+    (((16#$mask >> (number - 1)) & 1))
+}
 program_ended() { ! kill -0 "${program_pid:?}" 2>/dev/null; }

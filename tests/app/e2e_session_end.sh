@@ -69,8 +69,24 @@ check_no_display() {
     check_nothing_left "$description"
 }
 
+# A display number with neither a socket nor a lock file: no X server there,
+# whichever numbers xvfb-run took for this test or for others running beside it.
+free_display() {
+    local n
+    for n in $(seq 90 999); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            echo ":$n"
+            return
+        fi
+    done
+    fail "no free display number"
+}
+nowhere=$(free_display)
+
 check_no_display "no DISPLAY" DISPLAY -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-check_no_display "no X server" '":99"' DISPLAY=:99
+check_no_display "no X server" "\"$nowhere\"" DISPLAY="$nowhere"
+check_no_display "no Wayland compositor" 'WAYLAND_DISPLAY="nowhere"' \
+    -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=nowhere
 check_no_display "refused authorisation" "\"$DISPLAY\"" XAUTHORITY=/dev/null
 check_no_display "xcb chosen with -platform" DISPLAY \
     -u DISPLAY QT_QPA_PLATFORM=offscreen -- -platform xcb
@@ -78,10 +94,10 @@ check_no_display "xcb chosen with -platform" DISPLAY \
 # A platform that needs no display still starts, and SIGTERM ends it cleanly.
 for platform in offscreen minimal; do
     fresh_home
-    env -u DISPLAY HOME="$home" XDG_RUNTIME_DIR="$runtime" "$program" -platform "$platform" &
+    env --default-signal -u DISPLAY HOME="$home" XDG_RUNTIME_DIR="$runtime" \
+        "$program" -platform "$platform" &
     app=$!
-    sleep 1
-    kill -0 "$app" 2>/dev/null || fail "-platform $platform: did not start"
+    wait_until catches "$app" TERM || fail "-platform $platform: SIGTERM never caught"
     kill -TERM "$app"
     status=0
     wait "$app" || status=$?
@@ -102,7 +118,9 @@ owner=$!
 
 for signal in TERM HUP INT; do
     fresh_home
-    HOME=$home XDG_RUNTIME_DIR=$runtime "$program" &
+    # A background job starts with SIGINT ignored, which the program keeps:
+    # this one is started as from a launcher, with every signal's default.
+    HOME=$home XDG_RUNTIME_DIR=$runtime env --default-signal "$program" &
     app=$!
     focused_window 'Varlo Package Density Calculator' "$signal" >/dev/null
     xdotool key Return
@@ -110,6 +128,7 @@ for signal in TERM HUP INT; do
     xdotool key ctrl+v
     wait_until has_window 'Varlo Calculator' || fail "$signal: no error box"
 
+    catches "$app" "$signal" || fail "SIG$signal is not caught"
     kill "-$signal" "$app"
     program_pid=$app
     wait_until program_ended || fail "SIG$signal did not end the program"

@@ -1,6 +1,7 @@
 #include "calc/density.h"
 #include "calc/errors.h"
 #include "calc/field_values.h"
+#include "tests/worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,9 @@ template <typename Case> void ExpectVolumeAndDensity(float netVolume, const Case
     EXPECT_EQ(Shown(density), c.shown);
 }
 
+using varlo::ConicalWorkedExample;
+using varlo::CylindricalWorkedExample;
+
 struct CilindricCase {
     double package, tube, traverse, yarn;
     float netVolume;
@@ -50,7 +54,10 @@ struct CilindricCase {
 TEST(CilindricVolume, GivesExactNetVolumeAndDensity)
 {
     const CilindricCase cases[] = {
-        {180, 60, 150, 1250, 3392920.0f, 368.414215087890625f, u"368.4"},
+        {CylindricalWorkedExample::values[0], CylindricalWorkedExample::values[1],
+         CylindricalWorkedExample::values[2], CylindricalWorkedExample::values[3],
+         CylindricalWorkedExample::netVolume, CylindricalWorkedExample::density,
+         std::u16string(CylindricalWorkedExample::shown)},
         {180, 0, 150, 1250, 3817035.0f, 327.47930908203125f, u"327.5"},
         // Computed in doubles throughout this would be 469.1500087... and show 469.2.
         {152.9, 60, 155, 1129.6, 2407758.75f, 469.149993896484375f, u"469.1"},
@@ -89,7 +96,11 @@ struct ConicCase {
 TEST(ConicVolume, GivesExactNetVolumeAndDensity)
 {
     const ConicCase cases[] = {
-        {200, 160, 150, 72, 52, 1500, 3375955.5f, 444.31866455078125f, u"444.3"},
+        {ConicalWorkedExample::values[0], ConicalWorkedExample::values[1],
+         ConicalWorkedExample::values[2], ConicalWorkedExample::values[3],
+         ConicalWorkedExample::values[4], ConicalWorkedExample::values[5],
+         ConicalWorkedExample::netVolume, ConicalWorkedExample::density,
+         std::u16string(ConicalWorkedExample::shown)},
         // A minimum above the maximum is the same frustum.
         {160, 200, 150, 52, 72, 1500, 3375955.5f, 444.31866455078125f, u"444.3"},
         // The tube volume rounds to the single 399500.625 first; in doubles

@@ -84,6 +84,46 @@ TEST(FieldEntry, TypingDecisionsInBothLocales)
     }
 }
 
+TEST(FieldEntry, TheLocalesOwnDecimalSymbolEntersTheDecimalSeparator)
+{
+    struct Case {
+        const char *locale;
+        FieldText decimalSymbol;
+        FieldText groupSymbol;
+        char16_t typed;
+        char16_t entered;
+    };
+    const std::vector<Case> cases = {
+        // Arabic and Persian: the fields fall back to ".", and the locale's
+        // own decimal symbol U+066B enters it; its group symbol U+066C is a
+        // separator that cannot be typed.
+        {"ar_EG", u"\x066B", u"\x066C", u'\x066B', u'.'},
+        {"ar_EG", u"\x066B", u"\x066C", u'\x066C', u'\x066C'},
+        {"ar_EG", u"\x066B", u"\x066C", u'.', u'.'},
+        {"ar_EG", u"\x066B", u"\x066C", u',', u','},
+        {"fa_IR", u"\x066B", u"\x066C", u'\x066B', u'.'},
+        {"fa_IR", u"\x066B", u"\x066C", u'5', u'5'},
+        // Where the decimal symbol is a point or a comma, nothing changes.
+        {"en_US", u".", u",", u'.', u'.'},
+        {"en_US", u".", u",", u'\x066B', u'\x066B'},
+        {"de_DE", u",", u".", u',', u','},
+        {"de_DE", u",", u".", u'.', u'.'},
+        // A symbol of more than one character is no typed character.
+        {"two characters", u"\x066B\x066B", u",", u'\x066B', u'\x066B'},
+    };
+    for (const Case &c : cases) {
+        const Separators separators = Separators::fromLocaleSymbols(c.decimalSymbol, c.groupSymbol);
+        EXPECT_EQ(CharacterTyped(c.typed, c.decimalSymbol, separators), c.entered)
+            << c.locale << " typed U+" << std::hex << static_cast<int>(c.typed);
+    }
+    // Typed into a field, U+066B takes every rule of the decimal separator.
+    const Separators arabic = Separators::fromLocaleSymbols(u"\x066B", u"\x066C");
+    const char16_t typed = CharacterTyped(u'\x066B', u"\x066B", arabic);
+    EXPECT_EQ(DecideTyping(typed, {u"", 0, 0, 0}, 1, arabic), TypingOutcome::StartDecimal);
+    EXPECT_EQ(DecideTyping(typed, {u"180", 3, 3, 0}, 1, arabic), TypingOutcome::Take);
+    EXPECT_EQ(DecideTyping(typed, {u"18.0", 0, 0, 0}, 1, arabic), TypingOutcome::MoveBehindDecimal);
+}
+
 TEST(FieldEntry, SeparatorsOtherThanCommaOrPointCannotBeTyped)
 {
     const Separators apostrophe{u'.', u'\''};

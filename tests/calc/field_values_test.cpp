@@ -4,6 +4,7 @@
 #include "calc/field_values.h"
 #include "calc/powers_of_ten.h"
 #include "tests/calc/x87.h"
+#include "tests/worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -604,10 +605,14 @@ TEST(FieldPipeline, FromFieldTextsToTheShownDensity)
         };
         SCOPED_TRACE(Narrow(local(u".")));
 
-        const float cilindric = CilindricVolume(read(u"180"), read(u"60"), read(u"150"));
-        const std::optional<double> density = WindingDensity(read(u"1250"), cilindric);
+        using Example = varlo::CylindricalWorkedExample;
+        const auto typed = [&](std::size_t field) {
+            return read(std::u16string(Example::texts[field]));
+        };
+        const float cilindric = CilindricVolume(typed(0), typed(1), typed(2));
+        const std::optional<double> density = WindingDensity(typed(3), cilindric);
         ASSERT_TRUE(density);
-        EXPECT_EQ(WriteNumberValue(*density, 1, separators), local(u"368.4"));
+        EXPECT_EQ(WriteNumberValue(*density, 1, separators), local(std::u16string(Example::shown)));
 
         const float conic =
             ConicVolume(read(u"200.5"), read(u"169.8"), read(u"145"), read(u"68"), read(u"50"));

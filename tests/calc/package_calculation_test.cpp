@@ -2,6 +2,7 @@
 #include "calc/package_calculation.h"
 
 #include "tests/calc/both_locales.h"
+#include "tests/worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,11 @@ namespace
 using namespace varlo::both_locales;
 
 // Texts in the fields' tab order, written with a point as decimal separator.
+template <typename Example> std::vector<FieldText> TextsOf()
+{
+    return {Example::texts.begin(), Example::texts.end()};
+}
+
 struct WindowCase {
     std::vector<FieldText> texts;
     CalculationStatus status;
@@ -33,7 +39,8 @@ TEST(PackageCalculation, WorkedExamplesOfBothWindowsInBothLocales)
 {
     using enum CalculationStatus;
     const std::vector<WindowCase> cases = {
-        {{u"180", u"60", u"150", u"1250"}, Density, u"368.4"},
+        {TextsOf<varlo::CylindricalWorkedExample>(), Density,
+         FieldText(varlo::CylindricalWorkedExample::shown)},
         {{u"152.9", u"60", u"155", u"1129.6"}, Density, u"469.1"},
         {{u"180", u"", u"150", u"1250"}, Density, u"327.5"},
         {{u"180.0", u"60.0", u"150.0", u"1,250.0"}, Density, u"368.4"},
@@ -43,7 +50,8 @@ TEST(PackageCalculation, WorkedExamplesOfBothWindowsInBothLocales)
         {{u"180", u"60", u"150", u""}, NoYarnWeight, u""},
         {{u"180", u"60", u"150", u"0.0"}, NoYarnWeight, u""},
         {{u"", u"", u"", u""}, NoRoomForYarn, u""},
-        {{u"200", u"160", u"150", u"72", u"52", u"1500"}, Density, u"444.3"},
+        {TextsOf<varlo::ConicalWorkedExample>(), Density,
+         FieldText(varlo::ConicalWorkedExample::shown)},
         {{u"200.5", u"169.8", u"145", u"68", u"50", u"1553.1"}, Density, u"442.0"},
         {{u"160", u"200", u"150", u"52", u"72", u"1500"}, Density, u"444.3"},
         {{u"200", u"160", u"150", u"", u"", u"1500"}, Density, u"391.4"},

@@ -22,9 +22,12 @@ struct Outcome {
 };
 
 Outcome RunCommand(const QStringList &arguments, const QByteArray &input = {},
-                   const QString &locale = QStringLiteral("C.UTF-8"))
+                   const QString &locale = QStringLiteral("C.UTF-8"),
+                   const QString &standardOutput = {})
 {
     QProcess process;
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(environment);
@@ -72,10 +75,12 @@ TEST(Command, SinglePackagesWithAPointAsDecimalSeparator)
              1,
              "",
              "varlo-density: no room for yarn\n"},
+            // A window would take -5 and find no room for yarn; no package
+            // has a negative diameter.
             {{"cylindrical", "-5", "60", "150", "1250"},
-             1,
+             2,
              "",
-             "varlo-density: no room for yarn\n"},
+             "varlo-density: PACKAGE: invalid number '-5'\n" + Usage},
             {{"cylindrical", "180", "60", "150", "0"}, 1, "", "varlo-density: no yarn weight\n"},
             {{"conical", "80", "60", "150", "110", "90", "1000"},
              1,
@@ -92,11 +97,18 @@ TEST(Command, SinglePackagesWithAPointAsDecimalSeparator)
             {{"cylindrical", "12a", "60", "150", "1250"},
              2,
              "",
-             "varlo-density: PACKAGE: not a number the field takes: '12a'\n" + Usage},
+             "varlo-density: PACKAGE: invalid number '12a'\n" + Usage},
             {{"conical", "200", "160", "1.2.3", "72", "52", "1500"},
              2,
              "",
-             "varlo-density: TRAVERSE: not a number the field takes: '1.2.3'\n" + Usage},
+             "varlo-density: TRAVERSE: invalid number '1.2.3'\n" + Usage},
+            // A comma that stands where no thousands separator can is no
+            // thousands separator: never 1805.
+            {{"cylindrical", "180,5", "60", "150", "1250"},
+             2,
+             "",
+             "varlo-density: PACKAGE: invalid number '180,5'\n" + Usage},
+            {{"Cylindrical", "180", "60", "150", "1250"}, 0, "368.4\n", ""},
             {{"--decimal-separator", ",", "cylindrical", "180", "60", "150", "1.250,0"},
              0,
              "368,4\n",
@@ -112,12 +124,16 @@ TEST(Command, SinglePackagesInACommaDecimalLocale)
             {{"cylindrical", "180", "60", "150", "1250"}, 0, "368,4\n", ""},
             {{"cylindrical", "152,9", "60", "155", "1129,6"}, 0, "469,1\n", ""},
             {{"conical", "200,5", "169,8", "145", "68", "50", "1.553,1"}, 0, "442,0\n", ""},
-            // A point separates thousands here: 1529 and 11296.
-            {{"cylindrical", "152.9", "60", "155", "1129.6"}, 0, "39,8\n", ""},
+            // A point separates thousands here, but only in groups of three:
+            // 152.9 is no 1529.
+            {{"cylindrical", "152.9", "60", "155", "1129.6"},
+             2,
+             "",
+             "varlo-density: PACKAGE: invalid number '152.9'\n" + Usage},
             {{"cylindrical", "1,2,3", "60", "155", "1129"},
              2,
              "",
-             "varlo-density: PACKAGE: not a number the field takes: '1,2,3'\n" + Usage},
+             "varlo-density: PACKAGE: invalid number '1,2,3'\n" + Usage},
             {{"--decimal-separator", ".", "conical", "200", "160", "150", "72", "52", "1500"},
              0,
              "444.3\n",
@@ -152,19 +168,27 @@ TEST(Command, UsageErrorsExitWithTwo)
              2,
              "",
              "varlo-density: --delimiter takes one punctuation character or 'tab'\n" + Usage},
-            {{"--frobnicate", "-"}, 2, "", "varlo-density: Unknown option 'frobnicate'.\n" + Usage},
+            {{"--frobnicate", "-"},
+             2,
+             "",
+             "varlo-density: unrecognized option '--frobnicate'\n" + Usage},
+            {{"-x", "-"}, 2, "", "varlo-density: invalid option -- 'x'\n" + Usage},
+            {{"-", "--range"},
+             2,
+             "",
+             "varlo-density: option '--range' requires an argument\n" + Usage},
             {{"a.csv", "b.csv"}, 2, "", "varlo-density: one CSV file at a time\n" + Usage},
             {{"/nonexistent/lot.csv"},
              2,
              "",
-             "varlo-density: /nonexistent/lot.csv: No such file or directory\n"},
+             "varlo-density: '/nonexistent/lot.csv': No such file or directory\n"},
         },
         QStringLiteral("C.UTF-8"));
-    for (const char *option : {"--help", "--version"}) {
+    for (const char *option : {"--help", "--help-all", "--version"}) {
         const Outcome outcome = RunCommand({option});
         EXPECT_EQ(outcome.exitCode, 0) << option;
-        EXPECT_TRUE(outcome.out.starts_with(option == std::string("--help") ? "Usage: "
-                                                                            : "varlo-density 1."))
+        EXPECT_TRUE(outcome.out.starts_with(option == std::string("--version") ? "varlo-density 1."
+                                                                               : "Usage: "))
             << outcome.out;
         EXPECT_EQ(outcome.err, "");
     }
@@ -244,6 +268,114 @@ TEST(Command, TheExampleLotRuns)
     EXPECT_NE(outcome.out.find(",ok\n"), std::string::npos);
     EXPECT_NE(outcome.out.find(",invalid: "), std::string::npos);
     EXPECT_NE(outcome.err.find("rows read: "), std::string::npos);
+}
+
+const QByteArray Cylindrical = "package_diameter,tube_diameter,traverse,yarn_weight\n";
+
+TEST(Command, ALotReadsTheSameWhoeverRunsIt)
+{
+    const QByteArray semicolons = "package_diameter;tube_diameter;traverse;yarn_weight\n"
+                                  "180,5;60;150;1250\n";
+    for (const QString locale : {"C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale.toStdString());
+        const Outcome outcome = RunCommand({"-"}, semicolons, locale);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.out, "package_diameter;tube_diameter;traverse;yarn_weight;density;"
+                               "status\n180,5;60;150;1250;366,1;ok\n");
+        const Outcome example = RunCommand({VARLO_EXAMPLES "/lot.csv"}, {}, locale);
+        EXPECT_NE(example.out.find(",179.5,60,150,1238,,367.2,ok\n"), std::string::npos);
+        EXPECT_NE(example.out.find(",180.5,60,150,1255,,367.6,ok\n"), std::string::npos);
+    }
+    // A value given as an argument is the user's, in the user's format, but
+    // not read as something it does not say either.
+    const Outcome french = RunCommand({"cylindrical", "180.5", "60", "150", "1250"}, {},
+                                      QStringLiteral("fr_FR.UTF-8"));
+    EXPECT_EQ(french.exitCode, 2);
+    EXPECT_EQ(french.err, "varlo-density: PACKAGE: invalid number '180.5'\n" + Usage);
+    const Outcome tab = RunCommand({"--delimiter", "\\t", "-"},
+                                   "package_diameter\ttube_diameter\ttraverse\tyarn_weight\n"
+                                   "180,5\t60\t150\t1250\n");
+    EXPECT_EQ(tab.out, "package_diameter\ttube_diameter\ttraverse\tyarn_weight\tdensity\tstatus\n"
+                       "180,5\t60\t150\t1250\t366,1\tok\n");
+}
+
+TEST(Command, RowsThatCannotBeReadAreInvalidNeverOk)
+{
+    const QByteArray lot = Cylindrical + "180,60,150,1,250\n" + "180,1" + QByteArray(5000, '0') +
+                           ",150,1250\n" + "180,60,150,-1250\n" + "180,60,150,1250\n";
+    const Outcome outcome = RunCommand({"--summary", "-"}, lot);
+    EXPECT_EQ(outcome.exitCode, 1);
+    const std::string out = outcome.out;
+    EXPECT_NE(out.find("180,60,150,1,,\"invalid: row has 5 cells, the header 4\",250\n"),
+              std::string::npos)
+        << out.substr(0, 300);
+    EXPECT_NE(out.find(",,invalid: tube_diameter '1000000000000000000000000000000000000000"),
+              std::string::npos);
+    EXPECT_NE(out.find("180,60,150,-1250,,invalid: yarn_weight '-1250'\n"), std::string::npos);
+    EXPECT_NE(out.find("180,60,150,1250,368.4,ok\n"), std::string::npos);
+    EXPECT_NE(outcome.err.find("rows read: 4\nok: 1\nno result: 0\ninvalid: 3\n"),
+              std::string::npos)
+        << outcome.err;
+}
+
+TEST(Command, AnUnterminatedQuoteIsAnErrorNamingItsRow)
+{
+    const Outcome outcome = RunCommand(
+        {"--summary", "-"}, Cylindrical + "180,60,150,1250\n\"180,60,150,1250\n180,60,150,1250\n");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out,
+              Cylindrical.trimmed().toStdString() + ",density,status\n180,60,150,1250,368.4,ok\n");
+    EXPECT_EQ(outcome.err, "varlo-density: standard input: unterminated quote in row 2\n");
+
+    const Outcome header = RunCommand({"-"}, "\"package_diameter,tube_diameter\n");
+    EXPECT_EQ(header.exitCode, 2);
+    EXPECT_EQ(header.err, "varlo-density: standard input: unterminated quote in the header\n");
+}
+
+TEST(Command, OutputThatCannotBeWrittenIsAnError)
+{
+    const std::vector<QStringList> commands = {
+        {"cylindrical", "180", "60", "150", "1250"},
+        {"--help"},
+        {"--version"},
+        {"-"},
+    };
+    QByteArray lot = Cylindrical;
+    for (int i = 0; i < 20000; ++i)
+        lot += "180,60,150,1250\n";
+    for (const QStringList &arguments : commands) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Outcome outcome =
+            RunCommand(arguments, lot, QStringLiteral("C.UTF-8"), QStringLiteral("/dev/full"));
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(Command, OutputToAFileReplacesItOnlyWhenTheLotIsRead)
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("checked.csv"));
+    const Outcome written = RunCommand({"-o", path, "-"}, Cylindrical + "180,60,150,1250\n");
+    EXPECT_EQ(written.exitCode, 0);
+    EXPECT_EQ(written.out, "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              "package_diameter,tube_diameter,traverse,yarn_weight,density,status\n"
+              "180,60,150,1250,368.4,ok\n");
+    file.close();
+
+    const Outcome failed =
+        RunCommand({"--output", path, "-"}, Cylindrical + "180,60,150,1250\n\"1");
+    EXPECT_EQ(failed.exitCode, 2);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("368.4,ok\n")) << "the earlier output is kept";
+
+    const Outcome same = RunCommand({"-o", path, path});
+    EXPECT_EQ(same.exitCode, 2);
+    EXPECT_EQ(same.err,
+              "varlo-density: '" + path.toStdString() + "' is both the lot and the output\n");
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace varlo::density
 {
@@ -25,17 +24,23 @@ TEST(ProgressLine, DrawsAtMostTenTimesASecondAndErasesItself)
 {
     std::FILE *terminal = std::tmpfile();
     ASSERT_NE(terminal, nullptr);
+    ProgressLine::Clock::time_point now{};
     {
-        ProgressLine progress(terminal, 1000);
+        ProgressLine progress(terminal, 1000, [&now] { return now; });
+        now += std::chrono::milliseconds(99);
         progress.update(100, 10);
         EXPECT_EQ(Contents(terminal), "") << "drawn before a tenth of a second";
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        EXPECT_FALSE(progress.shown());
+        now += std::chrono::milliseconds(401);
         progress.update(500, 50);
+        now += std::chrono::milliseconds(50);
         progress.update(600, 60);
-        const std::string drawn = Contents(terminal);
-        EXPECT_TRUE(drawn.starts_with("\r\x1b[K 50 % read, ")) << drawn;
-        EXPECT_TRUE(drawn.ends_with(" rows/s")) << drawn;
-        EXPECT_EQ(drawn.find('\r', 1), std::string::npos) << "drawn twice: " << drawn;
+        EXPECT_EQ(Contents(terminal), "\r\x1b[K 50 % read, 100 rows/s");
+        EXPECT_TRUE(progress.shown());
+        now += std::chrono::milliseconds(100);
+        progress.update(1000, 130);
+        EXPECT_EQ(Contents(terminal),
+                  "\r\x1b[K 50 % read, 100 rows/s\r\x1b[K100 % read, 200 rows/s");
     }
     EXPECT_TRUE(Contents(terminal).ends_with(" rows/s\r\x1b[K"));
     std::fclose(terminal);

@@ -4,6 +4,7 @@
 // clicks go through the real widgets.
 
 #include "test_app.h"
+#include "tests/worked_examples.h"
 #include "ui/NumericEdit.h"
 #include "ui/PictureBox.h"
 
@@ -44,15 +45,24 @@ struct CalculatorInputs {
     QString exampleResult;
 };
 
-// Package 180, tube 60, traverse 150, yarn 1250: 368.4 g/dm3.
-inline const CalculatorInputs CilindricInputs{
-    {"packEdit", "dyeEdit", "travEdit", "yarnEdit"}, {"180", "60", "150", "1250"}, "368.4"};
+inline QString FromView(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
 
-// Package 200 and 160, traverse 150, tube 72 and 52, yarn 1500: 444.3 g/dm3.
-inline const CalculatorInputs ConicInputs{
-    {"maxpackEdit", "minpackEdit", "travEdit", "maxdiamEdit", "mindiamEdit", "yarnEdit"},
-    {"200", "160", "150", "72", "52", "1500"},
-    "444.3"};
+template <typename Example> CalculatorInputs InputsFor(QStringList fields)
+{
+    QStringList example;
+    for (const std::u16string_view text : Example::texts)
+        example << FromView(text);
+    return {std::move(fields), example, FromView(Example::shown)};
+}
+
+inline const CalculatorInputs CilindricInputs =
+    InputsFor<CylindricalWorkedExample>({"packEdit", "dyeEdit", "travEdit", "yarnEdit"});
+
+inline const CalculatorInputs ConicInputs = InputsFor<ConicalWorkedExample>(
+    {"maxpackEdit", "minpackEdit", "travEdit", "maxdiamEdit", "mindiamEdit", "yarnEdit"});
 
 inline NumericEdit *Field(QWidget &window, const QString &name)
 {
@@ -191,17 +201,6 @@ inline void CheckTabCycle(const QStringList &order)
     QCOMPARE(FocusName(), order.last());
 }
 
-// Rows for the arrow keys on the "=" button, which move the focus like Tab.
-inline void ArrowKeyRows(const QString &previous, const QString &next)
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("Right") << int(Qt::Key_Right) << next;
-    QTest::newRow("Down") << int(Qt::Key_Down) << next;
-    QTest::newRow("Left") << int(Qt::Key_Left) << previous;
-    QTest::newRow("Up") << int(Qt::Key_Up) << previous;
-}
-
 // The frame of a shown window stands centred on the primary screen.
 inline void CheckCentredOnScreen(const QWidget &window)
 {
@@ -263,36 +262,10 @@ struct ComponentGeometry {
     QRect geometry;
 };
 
-// One row for each component, tagged with its name.
-inline void ComponentGeometryRows(std::initializer_list<ComponentGeometry> components)
-{
-    QTest::addColumn<QRect>("geometry");
-    for (const ComponentGeometry &component : components)
-        QTest::newRow(component.name) << component.geometry;
-}
-
-// The component the row's tag names stands where the row says.
-inline void CheckComponentGeometry(QWidget &window)
-{
-    const auto *component = window.findChild<QWidget *>(QLatin1String(QTest::currentDataTag()));
-    QVERIFY(component);
-    QTEST(component->geometry(), "geometry");
-}
-
 struct LabelBesideField {
     const char *label;
     const char *field;
 };
-
-// One row for each label, tagged with its name.
-inline void LabelBesideFieldRows(std::initializer_list<LabelBesideField> labels)
-{
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("field");
-    for (const LabelBesideField &row : labels)
-        QTest::newRow(row.label) << QString::fromLatin1(row.label)
-                                 << QString::fromLatin1(row.field);
-}
 
 inline void CheckLabelClearOfField(QWidget &window)
 {
@@ -371,15 +344,6 @@ inline void CheckResultWaitsForTheNextEquals(QDialog &window, const CalculatorIn
     QCOMPARE(Text(window, ResultField), QString());
 }
 
-inline void YarnWeightRows()
-{
-    QTest::addColumn<QString>("traverse");
-    QTest::addColumn<int>("errors");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("room for yarn: the weight is read and overflows") << "150" << 1 << "999.0";
-    QTest::newRow("no room: the weight is not read") << "" << 0 << "";
-}
-
 // The worked example with the row's traverse and a yarn weight beyond the
 // double range: only a window with room for yarn reads the weight, and
 // reports its overflow.
@@ -402,15 +366,6 @@ inline void CheckYarnWeightIsReadOnlyWhenThereIsRoomForYarn(QDialog &window,
     ClickEquals(window);
     QTEST(int(TestApp::instance()->errors().size()), "errors");
     QTEST(Text(window, ResultField), "result");
-}
-
-// Rows for the keys that confirm: Return and the keypad's Enter.
-inline void EnterKeyRows()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
 }
 
 // Neither Enter key calculates from a field; the row's key does on the button.

@@ -277,6 +277,8 @@ private slots:
     void editingKeys();
     void inputMethodCommitsTypeEachCharacter_data();
     void inputMethodCommitsTypeEachCharacter();
+    void localesOwnDecimalSymbolTypesTheSeparator_data();
+    void localesOwnDecimalSymbolTypesTheSeparator();
 
     void focusLossRewrites_data();
     void focusLossRewrites();
@@ -517,6 +519,68 @@ void NumericEditTest::inputMethodCommitsTypeEachCharacter()
     event.setCommitString(commit);
     QCoreApplication::sendEvent(field, &event);
 
+    QCOMPARE(StateOf(field), expected);
+}
+
+void NumericEditTest::localesOwnDecimalSymbolTypesTheSeparator_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<double>("number");
+
+    const QString arabicDecimal(QChar(0x066B));
+    const QString arabicGroup(QChar(0x066C));
+    for (const char *locale : {"ar_EG", "fa_IR"}) {
+        QTest::addRow("%s: 180,0 typed with the locale's own symbol", locale)
+            << locale << "|"
+            << "180" + arabicDecimal + "0"
+            << "180.0|" << 180.0;
+        QTest::addRow("%s: the symbol first", locale) << locale << "|" << arabicDecimal + "5"
+                                                      << "0.5|" << 0.5;
+        QTest::addRow("%s: a second one moves behind the first", locale)
+            << locale << "|12.3" << arabicDecimal << "12.|3" << 12.3;
+        QTest::addRow("%s: the group symbol cannot be typed", locale)
+            << locale << "12|" << arabicGroup << "12|" << 12.0;
+        QTest::addRow("%s: the point still types", locale) << locale << "12|"
+                                                           << "."
+                                                           << "12.|" << 12.0;
+    }
+    QTest::newRow("en_US: not the locale's symbol") << "en_US"
+                                                    << "12|" << arabicDecimal << "12|" << 12.0;
+    QTest::newRow("de_DE: the comma") << "de_DE"
+                                      << "12|"
+                                      << ","
+                                      << "12,|" << 12.0;
+}
+
+// Typed as keys and committed by an input method alike.
+void NumericEditTest::localesOwnDecimalSymbolTypesTheSeparator()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(double, number);
+    const QLocale userLocale(locale);
+    varlo::SetCurrentSeparators(Separators::fromLocaleSymbols(
+        userLocale.decimalPoint().toStdU16String(), userLocale.groupSeparator().toStdU16String()));
+    NumericEdit *field = m_window->field;
+    field->setLocale(userLocale);
+
+    ApplyState(field, start);
+    // QTest::keyClicks knows no key for a character beyond ASCII.
+    for (const QChar character : typed)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    QCOMPARE(StateOf(field), expected);
+    QCOMPARE(field->numberValue(), number);
+
+    ApplyState(field, start);
+    QInputMethodEvent event;
+    event.setCommitString(typed);
+    QCoreApplication::sendEvent(field, &event);
     QCOMPARE(StateOf(field), expected);
 }
 

@@ -1,5 +1,5 @@
-#include "cli/csv_reader.h"
-#include "cli/lot.h"
+#include "lot/csv_reader.h"
+#include "lot/lot.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ TEST(DensityLot, WorkedExamplesInBothSeparatorSettings)
          "invalid: package_diameter '12a'"},
         {CylindricalHeader, "180,60,1.2.3,1250", "180;60;1,2,3;1250", "",
          "invalid: traverse '1.2.3'"},
-        {CylindricalHeader, "180,60,150,-5", "180;60;150;-5", "", "no result"},
+        // A package has no negative weight, whatever a window makes of it.
+        {CylindricalHeader, "180,60,150,-5", "180;60;150;-5", "", "invalid: yarn_weight '-5'"},
         {ConicalHeader, "200,160,150,72,52,1500", "200;160;150;72;52;1500", "444.3", "ok"},
         {ConicalHeader, "200.5,169.8,145,68,50,1553.1", "200,5;169,8;145;68;50;1553,1", "442.0",
          "ok"},
@@ -126,10 +127,12 @@ TEST(DensityLot, PassesEveryCellThroughAndKeepsTheRowOrder)
     EXPECT_EQ(records[2], (std::vector<std::string>{"L7", "180", "p2", "200", "150", "1250",
                                                     "say \"hi\"", "", "no result"}));
     // A short row is filled up; a long row keeps its surplus behind the status.
-    EXPECT_EQ(records[3],
-              (std::vector<std::string>{"L7", "180", "p3", "60", "150", "", "", "", "no result"}));
-    EXPECT_EQ(records[4], (std::vector<std::string>{"L7", "180", "p4", "60", "150", "1250", "Ann",
-                                                    "368.4", "ok", "surplus"}));
+    // Neither is calculated: its cells may no longer stand under their names.
+    EXPECT_EQ(records[3], (std::vector<std::string>{"L7", "180", "p3", "60", "150", "", "", "",
+                                                    "invalid: row has 5 cells, the header 7"}));
+    EXPECT_EQ(records[4],
+              (std::vector<std::string>{"L7", "180", "p4", "60", "150", "1250", "Ann", "",
+                                        "invalid: row has 8 cells, the header 7", "surplus"}));
 }
 
 TEST(DensityLot, ReadsWhatSpreadsheetsWrite)
@@ -172,6 +175,196 @@ TEST(DensityLot, ReadsWhatSpreadsheetsWrite)
         SCOPED_TRACE(c.name);
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}})
             EXPECT_EQ(RunLot(c.input, {PointDecimal, {}, {}}, chunk).output, c.output);
+    }
+}
+
+TEST(DensityLot, TheFileDecidesItsNumberFormat)
+{
+    struct Case {
+        const char *name;
+        std::string input;
+        std::optional<Separators> given;
+        std::vector<std::string> statuses; // density and status of each row
+    };
+    const std::string tabHeader = "package_diameter\ttube_diameter\ttraverse\tyarn_weight\n";
+    const std::vector<Case> cases = {
+        {"semicolons: decimal commas",
+         "package_diameter;tube_diameter;traverse;yarn_weight\n180,5;60;150;1250\n"
+         "180.5;60;150;1250\n180;60;150;1.250\n",
+         {},
+         {"366,1 ok", " invalid: package_diameter '180.5'", "368,4 ok"}},
+        {"commas: decimal points",
+         CylindricalHeader + "180.5,60,150,\"1,250\"\n\"180,5\",60,150,1250\n",
+         {},
+         {"366.1 ok", " invalid: package_diameter '180,5'"}},
+        {"a given separator wins",
+         "package_diameter;tube_diameter;traverse;yarn_weight\n180.5;60;150;1250\n",
+         PointDecimal,
+         {"366.1 ok"}},
+        {"tabs: the first value that shows it decides, for the rows before too",
+         tabHeader + "180\t60\t150\t1250\n180,5\t60\t150\t1.250\n",
+         {},
+         {"368,4 ok", "366,1 ok"}},
+        {"tabs: values that leave it open take a point",
+         tabHeader + "180\t60\t150\t1,250\n",
+         {},
+         {"368.4 ok"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t chunk : {std::size_t{3}, std::size_t{4096}}) {
+            const LotRun run = RunLot(c.input, {c.given, {}, {}}, chunk);
+            const auto records = Records(run.output);
+            ASSERT_EQ(records.size(), c.statuses.size() + 1);
+            for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+                const auto &row = records[i + 1];
+                EXPECT_EQ(row.at(row.size() - 2) + " " + row.back(), c.statuses[i]);
+            }
+        }
+    }
+}
+
+TEST(DensityLot, AnUnterminatedQuoteStopsTheLotAtItsRow)
+{
+    const std::string rows = "180,60,150,1250\n\n180,60,150,1000\n";
+    std::string output;
+    DensityLot lot({PointDecimal, {}, {}}, [&output](std::string_view bytes) { output += bytes; });
+    try {
+        lot.feed(CylindricalHeader + rows + "\"180,60,150,1250\n180,60,150,1250\n");
+        lot.finish();
+        ADD_FAILURE() << "the rest of the file was taken as one cell";
+    } catch (const LotError &error) {
+        EXPECT_EQ(std::string(error.what()), "unterminated quote in row 3");
+    }
+    EXPECT_EQ(Records(output).size(), 3u) << "the rows before it are written";
+
+    DensityLot header({PointDecimal, {}, {}}, [](std::string_view) {});
+    try {
+        header.feed("\"package_diameter,tube_diameter,traverse,yarn_weight\n" + rows);
+        header.finish();
+        ADD_FAILURE() << "a header with an open quote was taken";
+    } catch (const LotHeaderError &error) {
+        EXPECT_EQ(std::string(error.what()), "unterminated quote in the header");
+    }
+}
+
+TEST(DensityLot, EveryLineIsAccountedFor)
+{
+    const std::string input = "\r\n" + CylindricalHeader +
+                              "180,60,150,1250\r\n\r\n  \n,,,\n"
+                              "\"two\nlines\",60,150,1250\n180,60\n";
+    const LotRun run = RunLot(input);
+    // Lines in: 8 (the quoted cell holds one line end). Out: the header, three
+    // rows and four blank lines skipped.
+    EXPECT_EQ(run.summary.rows, 3u);
+    EXPECT_EQ(run.summary.blankLines, 4u);
+    EXPECT_EQ(run.summary.invalid, 2u);
+    EXPECT_NE(FormatSummary(run.summary, PointDecimal, false).find("blank lines skipped: 4\n"),
+              std::string::npos);
+}
+
+// Large lots are checked in batches on a second thread: every row still comes
+// out once, in its place, with what the row gives on its own.
+TEST(DensityLot, ALargeLotKeepsItsOrder)
+{
+    std::string input = CylindricalHeader;
+    std::vector<std::string> rows;
+    for (int i = 0; i < 50000; ++i) {
+        rows.push_back(std::to_string(150 + i % 151) + "." + std::to_string(i % 10) + ",60," +
+                       std::to_string(100 + i % 97) + "," + std::to_string(800 + i % 2201));
+        input += rows.back() + "\n";
+    }
+    input += "180,60,150,1250\n\"unterminated,60,150,1250\n";
+    std::string output;
+    std::uint64_t handed = 0;
+    DensityLot lot(
+        {PointDecimal, {}, {}}, [&output](std::string_view bytes) { output += bytes; },
+        [&handed](const LotRow &row) { EXPECT_EQ(row.number, ++handed); });
+    try {
+        for (std::size_t at = 0; at < input.size(); at += 4096)
+            lot.feed(std::string_view(input).substr(at, 4096));
+        lot.finish();
+        ADD_FAILURE() << "the open quote was taken";
+    } catch (const LotError &error) {
+        EXPECT_EQ(std::string(error.what()), "unterminated quote in row 50002");
+    }
+    const auto records = Records(output);
+    ASSERT_EQ(records.size(), 50002u);
+    EXPECT_EQ(handed, 50001u);
+    for (std::size_t i = 0; i < rows.size(); i += 997) {
+        const auto alone = Records(RunLot(CylindricalHeader + rows[i] + "\n").output);
+        EXPECT_EQ(records[i + 1], alone.at(1)) << i;
+    }
+    EXPECT_EQ(records.back().at(4), "368.4");
+}
+
+TEST(DensityLot, AnOverlongHeaderStopsTheLotInOnePass)
+{
+    // Scanned once as it arrives, not again with every chunk.
+    const std::string chunk = "package_diameter," + std::string(65536, 'x');
+    for (const std::string &opening : {std::string(), std::string("\"")}) {
+        DensityLot lot({PointDecimal, {}, {}}, [](std::string_view) {});
+        try {
+            lot.feed(opening);
+            for (int i = 0; i < 200; ++i)
+                lot.feed(chunk);
+            ADD_FAILURE() << "a header of 13 MiB was taken";
+        } catch (const LotHeaderError &error) {
+            EXPECT_EQ(std::string(error.what()), opening.empty()
+                                                     ? "a row longer than 8 MiB in the header"
+                                                     : "unterminated quote in the header");
+        }
+    }
+}
+
+TEST(DensityLot, AnOverlongCellStopsTheLot)
+{
+    const std::string cell(CsvReader::MaxCellBytes + 1, '7');
+    for (const std::string &row : {"180,60,150," + cell + "\n", "\"" + cell + "\",60,150,1\n"}) {
+        DensityLot lot({PointDecimal, {}, {}}, [](std::string_view) {});
+        try {
+            lot.feed(CylindricalHeader + "180,60,150,1250\n");
+            for (std::size_t at = 0; at < row.size(); at += 65536)
+                lot.feed(row.substr(at, 65536));
+            lot.finish();
+            ADD_FAILURE() << "a cell of more than 1 MiB was taken";
+        } catch (const LotError &error) {
+            EXPECT_EQ(std::string(error.what()), "a cell longer than 1 MiB in row 2");
+        }
+    }
+}
+
+// Lines without quotes are split by the reader itself, the others by libcsv:
+// both must give the same cells. A quoted empty cell at the end sends a line
+// to libcsv.
+TEST(CsvReader, SplitsPlainLinesAsLibcsvDoes)
+{
+    const std::vector<std::string> lines = {
+        "a,b,c", " a , b ,c ", "a,,c,", ",", "  ", "", "\ta\t,b", "x y,z", "1.5,2;3", "a\tb,c",
+    };
+    for (const char delimiter : {',', ';', '\t'}) {
+        std::string plain = "h\n";
+        std::string quoted = "h\n";
+        for (std::string line : lines) {
+            if (delimiter != ',')
+                std::ranges::replace(line, ',', delimiter);
+            plain += line + "\n";
+            quoted += line + delimiter + "\"\"\n";
+        }
+        auto viaLibcsv = Records(quoted, delimiter);
+        for (auto &record : viaLibcsv) {
+            if (record.size() > 1)
+                record.pop_back();
+        }
+        auto viaReader = Records(plain, delimiter);
+        // An empty line is no record to libcsv, a quoted cell makes it one.
+        const auto blank = [](const std::vector<std::string> &record) {
+            return std::ranges::all_of(record,
+                                       [](const std::string &cell) { return cell.empty(); });
+        };
+        std::erase_if(viaLibcsv, blank);
+        std::erase_if(viaReader, blank);
+        EXPECT_EQ(viaReader, viaLibcsv) << "delimiter " << int(delimiter);
     }
 }
 
@@ -271,17 +464,19 @@ TEST(DensityLot, HostileCellsAreInvalidAndNothingIsLost)
                                  "0'");
     EXPECT_EQ(records[2][0], "\xFF\xFE");
     EXPECT_EQ(records[2].back(), "invalid: package_diameter '\xEF\xBF\xBD\xEF\xBF\xBD'");
-    // A million digits lie beyond even the extended range, so the field reads
-    // them as 0; 309 digits lie beyond the double range only, and overflow.
+    // A million digits lie beyond even the extended range, where a field
+    // would read 0: invalid. 309 digits lie beyond the double range only,
+    // and overflow as in the window.
+    const std::string quoted = std::string(40, '7') + "\xE2\x80\xA6'";
     EXPECT_EQ(records[3][3], megabyte);
-    EXPECT_EQ(records[3].back(), "no result");
+    EXPECT_EQ(records[3].back(), "invalid: yarn_weight '" + quoted);
     EXPECT_EQ(records[4][0], megabyte);
-    EXPECT_EQ(records[4].back(), "no result");
+    EXPECT_EQ(records[4].back(), "invalid: package_diameter '" + quoted);
     EXPECT_EQ(records[5].back(), "overflow");
     EXPECT_EQ(records[6].back(), "ok");
     EXPECT_EQ(run.summary.rows, 6u);
-    EXPECT_EQ(run.summary.invalid, 2u);
-    EXPECT_EQ(run.summary.noResult, 2u);
+    EXPECT_EQ(run.summary.invalid, 4u);
+    EXPECT_EQ(run.summary.noResult, 0u);
     EXPECT_EQ(run.summary.overflow, 1u);
 }
 
@@ -341,6 +536,18 @@ TEST(LotSummary, CountsEveryRowAndStatisticsOverTheOkOnes)
     EXPECT_EQ(FormatSummary(LotSummary{}, PointDecimal, false),
               "rows read: 0\nok: 0\nno result: 0\ninvalid: 0\noverflow: 0\nno densities\n");
     EXPECT_TRUE(LotSummary{}.allOk());
+}
+
+TEST(LotSummary, TheExtremesNameTheFirstRowThatShowsThem)
+{
+    LotSummary summary;
+    summary.add(RowStatus::Ok, 368.44, 368.4, 1);
+    summary.add(RowStatus::Ok, 368.41, 368.4, 2);
+    summary.add(RowStatus::Ok, 400.04, 400.0, 3);
+    summary.add(RowStatus::Ok, 399.96, 400.0, 4);
+    EXPECT_EQ(summary.minimumRow, 1u);
+    EXPECT_EQ(summary.maximumRow, 3u);
+    EXPECT_EQ(summary.minimum, 368.4);
 }
 
 } // namespace

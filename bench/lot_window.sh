@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The lot window on a generated lot of a million rows beside varlo-density on
+# the same file: the window's time to read it, fill its table and draw its
+# histogram (aim: at most twice the command's time), its peak resident memory
+# (aim: at most 250 MiB), and the longest the window stopped answering while
+# it read (aim: under 50 ms) and to show the lot once read.
+#
+#   bench/lot_window.sh [BUILD_DIR] [ROWS]    defaults: build, 1000000
+#
+# Needs a build configured with -DVARLO_BENCHMARKS=ON (for lot_window_probe)
+# and /usr/bin/time. Not a test: the figures depend on the machine; read them.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$top/build}
+rows=${2:-1000000}
+cmake --build "$build" --target lot_window_probe varlo-density >/dev/null
+probe=$build/bench/lot_window_probe
+command=$build/cli/varlo-density
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The lot of bench/density_csv.sh: a lot and a package number passed through,
+# and a few odd rows.
+awk -v rows="$rows" 'BEGIN {
+    srand(20261212);
+    print "lot,package,package_diameter,tube_diameter,traverse,yarn_weight";
+    for (i = 1; i <= rows; ++i) {
+        package = sprintf("%.1f", 160 + rand() * 40);
+        weight = sprintf("%.1f", 900 + rand() * 700);
+        tube = (i % 97 == 0) ? "" : "60";
+        if (i % 1009 == 0) weight = "";
+        if (i % 10007 == 0) package = package "a";
+        printf "L%d,%d,%s,%s,150,%s\n", int(i / 5000), i, package, tube, weight;
+    }
+}' > "$work/lot.csv"
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR XDG_CONFIG_HOME
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+seconds() { sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$1" |
+    awk -F: '{ print (NF == 3) ? $1 * 3600 + $2 * 60 + $3 : $1 * 60 + $2 }'; }
+mib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1" | awk '{ print $1 / 1024 }'; }
+
+# Exit status 1 from the command: the odd rows are not ok.
+/usr/bin/time -v "$command" "$work/lot.csv" >/dev/null 2>"$work/command.txt" || true
+/usr/bin/time -v "$probe" "$work/lot.csv" >"$work/probe.out" 2>"$work/probe.txt"
+
+read -r _ shown _ loaded _ drawn _ stall _ showing <"$work/probe.out"
+command_s=$(seconds "$work/command.txt")
+window_s=$(seconds "$work/probe.txt")
+printf '%d rows, %d MiB, load average %s\n' "$rows" $(($(stat -c %s "$work/lot.csv") / 1048576)) \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'varlo-density:  %6.2f s  %6.1f MiB max RSS\n' "$command_s" "$(mib "$work/command.txt")"
+printf 'lot window:     %6.2f s  %6.1f MiB max RSS  (%d rows shown; read after %d ms, drawn after %d ms)\n' \
+    "$window_s" "$(mib "$work/probe.txt")" "$shown" "$loaded" "$drawn"
+printf 'event loop:     longest stall while reading %d ms; showing the lot once read %d ms\n' \
+    "$stall" "$showing"
+awk -v w="$window_s" -v c="$command_s" 'BEGIN { printf "ratio window / command: %.2f (aim: at most 2)\n", w / c }'

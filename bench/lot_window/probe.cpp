@@ -1,0 +1,73 @@
+// Opens a lot in the lot window and reports, on standard output, how long the
+// window took to read it, fill its table and draw its histogram, and the
+// longest time the event loop went without turning meanwhile.
+//   lot_window_probe LOT.csv
+
+#include "ui/Lot.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lot_window_probe LOT.csv\n");
+        return 2;
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("varlo-lot-window-probe"));
+
+    // A timer that should turn every 5 ms: the longest gap between its turns
+    // is the longest the window stopped answering.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+
+    varlo::TLotForm window;
+    window.resize(1100, 760);
+    window.show();
+    qint64 loaded = -1;
+    qint64 readingStall = 0;
+    qint64 showing = 0;
+    bool ok = false;
+    QObject::connect(&window, &varlo::TLotForm::loadFinished, [&](bool success) {
+        ok = success;
+        loaded = sinceStart.elapsed();
+        // The ticks that came while the thread read; the tick now due waits
+        // for the step that shows the lot.
+        readingStall = longestStall;
+        showing = sinceTick.elapsed();
+        // Everything on screen drawn once: the visible rows and the histogram.
+        window.grab();
+        if (qEnvironmentVariableIsSet("VARLO_PROBE_DETAIL")) {
+            QElapsedTimer again;
+            again.start();
+            window.grab();
+            std::fprintf(stderr, "first drawing %lld ms, second %lld ms\n",
+                         static_cast<long long>(sinceStart.elapsed() - loaded),
+                         static_cast<long long>(again.elapsed()));
+        }
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+    QTimer::singleShot(0, [&] {
+        sinceTick.start();
+        ticker.start();
+        window.openFile(QString::fromLocal8Bit(argv[1]));
+    });
+    app.exec();
+    // While reading, and then the step that shows the lot: the table's reset,
+    // the summary and the histogram (its first drawing follows, drawn_ms).
+    std::printf("rows %lld loaded_ms %lld drawn_ms %lld reading_stall_ms %lld showing_ms %lld\n",
+                static_cast<long long>(window.model()->rowCount()), static_cast<long long>(loaded),
+                static_cast<long long>(sinceStart.elapsed()), static_cast<long long>(readingStall),
+                static_cast<long long>(std::max(longestStall, sinceTick.elapsed())));
+    return ok ? 0 : 1;
+}

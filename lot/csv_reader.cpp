@@ -1,0 +1,324 @@
+#include "lot/csv_reader.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace varlo::density
+{
+
+namespace
+{
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// libcsv grows a cell's buffer by this much at a time; the default of 128 bytes
+// would copy a long cell many times over.
+constexpr std::size_t CellBlockSize = 64 * 1024;
+// A record of many cells is bounded as well.
+constexpr std::size_t MaxRecordBytes = 8 * CsvReader::MaxCellBytes;
+
+// libcsv's parser state for a cell that has begun (its source's FIELD_BEGUN):
+// with `quoted` set, the input stands inside the cell's quotes.
+constexpr int FieldBegun = 2;
+
+// libcsv's buffer for one cell may not grow beyond the cap; the parser then
+// stops with CSV_ENOMEM.
+void *CappedRealloc(void *buffer, std::size_t size)
+{
+    if (size > CsvReader::MaxCellBytes + CellBlockSize)
+        return nullptr;
+    return std::realloc(buffer, size);
+}
+
+// With a tab as delimiter, only a space is blank around a cell; otherwise
+// libcsv's own test (space or tab) holds, without a call per byte.
+int IsSpace(unsigned char c)
+{
+    return c == ' ';
+}
+
+// Scans on from where the last chunk ended, so that a long header costs one
+// pass however it arrives. Incomplete while the bytes might still continue the
+// header (a CR could yet be followed by LF).
+void ScanHeader(std::string_view bytes, CsvReader::HeaderScan &scan)
+{
+    for (std::size_t &i = scan.position; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (scan.quoted) {
+            scan.quoted = c != '"';
+            continue;
+        }
+        if (c == '"' && scan.fieldStart) {
+            scan.quoted = true;
+            scan.content = true;
+            scan.fieldStart = false;
+        } else if (c == '\n' || c == '\r') {
+            if (!scan.content)
+                continue;
+            if (c == '\r' && i + 1 == bytes.size())
+                return;
+            scan.complete = true;
+            scan.crlf = c == '\r' && bytes[i + 1] == '\n';
+            return;
+        } else if (c == ',' || c == ';' || c == '\t') {
+            ++(c == ',' ? scan.commas : c == ';' ? scan.semicolons : scan.tabs);
+            scan.content = true;
+            scan.fieldStart = true;
+        } else if (c != ' ') {
+            scan.content = true;
+            scan.fieldStart = false;
+        }
+    }
+}
+
+char DetectedDelimiter(const CsvReader::HeaderScan &scan)
+{
+    if (scan.tabs > scan.commas && scan.tabs > scan.semicolons)
+        return '\t';
+    return scan.semicolons > scan.commas ? ';' : ',';
+}
+
+} // namespace
+
+CsvReader::CsvReader(RecordHandler onRecord, std::optional<char> delimiter)
+    : m_onRecord(std::move(onRecord)), m_delimiter(delimiter), m_parser(new csv_parser)
+{
+    if (csv_init(m_parser, CSV_REPALL_NL) != 0) {
+        delete m_parser;
+        throw std::bad_alloc();
+    }
+    csv_set_blk_size(m_parser, CellBlockSize);
+    csv_set_realloc_func(m_parser, CappedRealloc);
+}
+
+CsvReader::~CsvReader()
+{
+    csv_free(m_parser);
+    delete m_parser;
+}
+
+void CsvReader::feed(std::string_view bytes)
+{
+    if (m_started) {
+        parse(bytes);
+        return;
+    }
+    m_pending.append(bytes);
+    const std::size_t before = m_bytesSeen;
+    m_bytesSeen += bytes.size();
+    if (before < ByteOrderMark.size()) {
+        // Decided once three bytes are in, or at the end of the input.
+        if (m_pending.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(m_pending)) {
+            return;
+        }
+        if (m_pending.starts_with(ByteOrderMark) && !m_byteOrderMark) {
+            m_byteOrderMark = true;
+            m_pending.erase(0, ByteOrderMark.size());
+        }
+    }
+    // A CR at the end was left unscanned; it is looked at again with what follows.
+    ScanHeader(m_pending, m_scan);
+    if (!m_scan.complete) {
+        if (m_pending.size() > MaxRecordBytes)
+            throw CsvInputError(m_scan.quoted ? "unterminated quote" : "a row longer than 8 MiB");
+        return;
+    }
+    m_crlf = m_scan.crlf;
+    if (!m_delimiter)
+        m_delimiter = DetectedDelimiter(m_scan);
+    start(std::exchange(m_pending, {}));
+}
+
+void CsvReader::start(std::string_view header)
+{
+    m_started = true;
+    csv_set_delim(m_parser, static_cast<unsigned char>(delimiter()));
+    if (delimiter() == '\t')
+        csv_set_space_func(m_parser, IsSpace);
+    // The header, and any blank lines before it, as libcsv reads them.
+    csvParse(header);
+}
+
+void CsvReader::finish()
+{
+    if (!m_started) {
+        ScanHeader(m_pending, m_scan);
+        if (!m_delimiter)
+            m_delimiter = DetectedDelimiter(m_scan);
+        m_crlf = m_scan.crlf;
+        start(std::exchange(m_pending, {}));
+    }
+    // A last line without a line end goes through libcsv, which ends it.
+    csvParse(std::exchange(m_carry, {}));
+    if (m_parser->quoted != 0 && m_parser->pstate == FieldBegun)
+        throw CsvInputError("unterminated quote");
+    const int status = csv_fini(m_parser, endCell, endRecord, this);
+    rethrowHandlerError();
+    if (status != 0)
+        throw std::bad_alloc();
+}
+
+void CsvReader::rethrowHandlerError()
+{
+    if (m_error)
+        std::rethrow_exception(std::exchange(m_error, nullptr));
+}
+
+// Whole lines without a quote, a CR or a NUL inside are split here, which
+// gives the cells libcsv would give at a fraction of its cost; every other
+// line, and whatever follows an open quote up to the end of its record, goes
+// through libcsv. The split depends only on where lines end, never on how
+// the input arrives.
+void CsvReader::parse(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (m_parser->pstate != 0) {
+            // Inside a record libcsv has begun: hand it on line by line, so
+            // that the lines after the record's end come back here.
+            const std::size_t end = bytes.find('\n');
+            const std::size_t length = end == bytes.npos ? bytes.size() : end + 1;
+            csvParse(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+            continue;
+        }
+        const std::size_t end = bytes.find('\n');
+        if (end == bytes.npos) {
+            m_carry.append(bytes);
+            if (m_carry.size() > MaxRecordBytes)
+                throw CsvInputError("a row longer than 8 MiB");
+            return;
+        }
+        if (m_carry.empty()) {
+            line(bytes.substr(0, end + 1));
+        } else {
+            m_carry.append(bytes.substr(0, end + 1));
+            line(std::exchange(m_carry, {}));
+        }
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+void CsvReader::line(std::string_view text)
+{
+    std::string_view body = text.substr(0, text.size() - 1);
+    if (body.ends_with('\r'))
+        body.remove_suffix(1);
+    // The LF of a CRLF whose CR ended the record before, as in endRecord().
+    if (text.size() == 1 && std::exchange(m_lastTerminator, '\n') == '\r')
+        return;
+    if (body.size() > MaxRecordBytes) {
+        csvParse(text);
+        return;
+    }
+    const char delimiter = this->delimiter();
+    const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
+    // One pass: the cell ends, and whether the line needs libcsv after all.
+    m_cells.clear();
+    bool verbatim = true;
+    std::size_t begin = 0;
+    const auto endCell = [&](std::size_t end) {
+        std::string_view cell = body.substr(begin, end - begin);
+        const std::size_t length = cell.size();
+        while (!cell.empty() && blank(cell.front()))
+            cell.remove_prefix(1);
+        while (!cell.empty() && blank(cell.back()))
+            cell.remove_suffix(1);
+        verbatim = verbatim && cell.size() == length;
+        m_cells.push_back(cell);
+        begin = end + 1;
+    };
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == delimiter) {
+            endCell(i);
+        } else if (c == '"' || c == '\r' || c == '\0') {
+            csvParse(text);
+            return;
+        }
+    }
+    endCell(body.size());
+    // A line of blanks only is an empty line, as libcsv reports it.
+    if (m_cells.size() == 1 && m_cells[0].empty())
+        m_cells.clear();
+    for (const std::string_view cell : m_cells) {
+        if (cell.size() > MaxCellBytes)
+            throw CsvInputError("a cell longer than 1 MiB");
+    }
+    m_verbatim = verbatim && !m_cells.empty() ? body : std::string_view{};
+    m_lastTerminator = '\n';
+    ++m_records;
+    try {
+        m_onRecord(m_cells);
+    } catch (...) {
+        m_verbatim = {};
+        throw;
+    }
+    m_verbatim = {};
+}
+
+void CsvReader::csvParse(std::string_view bytes)
+{
+    const std::size_t parsed =
+        csv_parse(m_parser, bytes.data(), bytes.size(), endCell, endRecord, this);
+    rethrowHandlerError();
+    // Only running out of memory stops the lenient parser.
+    if (parsed != bytes.size()) {
+        if (csv_get_buffer_size(m_parser) >= MaxCellBytes)
+            throw CsvInputError("a cell longer than 1 MiB");
+        throw std::bad_alloc();
+    }
+}
+
+// The callbacks run inside the C parser, which no exception may cross: the
+// first error is kept, the rest of the input ignored, and the error thrown
+// once the parser has returned.
+void CsvReader::endCell(void *data, std::size_t length, void *self)
+{
+    auto *reader = static_cast<CsvReader *>(self);
+    if (reader->m_error)
+        return;
+    try {
+        if (length > MaxCellBytes)
+            throw CsvInputError("a cell longer than 1 MiB");
+        if (reader->m_cellBytes.size() + length > MaxRecordBytes)
+            throw CsvInputError("a row longer than 8 MiB");
+        if (length > 0)
+            reader->m_cellBytes.append(static_cast<const char *>(data), length);
+        reader->m_cellEnds.push_back(reader->m_cellBytes.size());
+    } catch (...) {
+        reader->m_error = std::current_exception();
+    }
+}
+
+void CsvReader::endRecord(int terminator, void *self)
+{
+    auto *reader = static_cast<CsvReader *>(self);
+    if (reader->m_error)
+        return;
+    // Every line end is reported, so the LF of a CRLF comes as an empty record
+    // of its own.
+    const int previous = std::exchange(reader->m_lastTerminator, terminator);
+    if (reader->m_cellEnds.empty() && terminator == '\n' && previous == '\r')
+        return;
+    try {
+        reader->m_cells.clear();
+        std::size_t begin = 0;
+        for (const std::size_t end : reader->m_cellEnds) {
+            reader->m_cells.emplace_back(reader->m_cellBytes.data() + begin, end - begin);
+            begin = end;
+        }
+        ++reader->m_records;
+        reader->m_onRecord(reader->m_cells);
+    } catch (...) {
+        reader->m_error = std::current_exception();
+    }
+    reader->m_cellEnds.clear();
+    reader->m_cellBytes.clear();
+}
+
+} // namespace varlo::density

@@ -1,0 +1,237 @@
+#pragma once
+
+#include "calc/field_values.h"
+#include "lot/background.h"
+#include "lot/csv_reader.h"
+#include "lot/csv_writer.h"
+#include "lot/package_values.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A lot: packages of one or both shapes in CSV, one row each under a header
+// that names the columns. Reading a lot checks every row and gives each its
+// density and status, written back as CSV and, for a window, handed on row by
+// row, with a summary at the end. The rules are those of varlo-density(1).
+
+namespace varlo::density
+{
+
+// Densities counted as in range, compared as the result field shows them;
+// both bounds belong to the range.
+struct DensityRange {
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+
+    bool holds(double shown) const { return shown >= low && shown <= high; }
+};
+
+struct LotOptions {
+    // The file's number format: "," decimals in a ";"-delimited file, "." in a
+    // ","-delimited one, and for any other delimiter what the values show
+    // (DecimalSeparatorShownBy), "." when they leave it open. Given, it wins.
+    // The thousands separator is always the other of "." and ",".
+    std::optional<Separators> separators;
+    std::optional<char> delimiter; // detected from the header when empty
+    std::optional<DensityRange> range;
+};
+
+// Input a lot cannot be read from; the message names the row where that shows.
+// Everything before that row has been handed on.
+class LotError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A header this command cannot work with; nothing has been handed on then.
+class LotHeaderError : public LotError
+{
+public:
+    using LotError::LotError;
+};
+
+enum class RowStatus { Ok, NoResult, Invalid, Overflow, OutOfRange };
+
+// The counts of a lot, and the statistics of its ok rows (with a range, those
+// inside it).
+struct LotSummary {
+    std::uint64_t rows = 0;
+    std::uint64_t ok = 0;
+    std::uint64_t noResult = 0;
+    std::uint64_t invalid = 0;
+    std::uint64_t overflow = 0;
+    std::uint64_t outOfRange = 0;
+    std::uint64_t blankLines = 0; // skipped, not counted in `rows`
+
+    std::uint64_t densities = 0;
+    double mean = 0.0;
+    double squaredDeviations = 0.0; // Welford's running sum
+    double minimum = 0.0;           // as shown
+    double maximum = 0.0;
+    std::uint64_t minimumRow = 0; // the first row that shows the minimum
+    std::uint64_t maximumRow = 0;
+
+    // `density` as calculated goes into the mean and the deviation, `shown` as
+    // the result field shows it into the minimum and maximum.
+    void add(RowStatus status, double density, double shown, std::uint64_t row);
+    void add(RowStatus status, double density, std::uint64_t row)
+    {
+        add(status, density, density, row);
+    }
+    // The sample standard deviation (divided by n - 1); 0 below two densities.
+    double standardDeviation() const;
+    bool allOk() const { return ok == rows; }
+};
+
+// The summary as lines of text, numbers with one decimal in `separators`.
+std::string FormatSummary(const LotSummary &summary, const Separators &separators, bool withRange);
+
+// Where the columns a calculation needs stand in the header.
+class LotColumns
+{
+public:
+    // Throws LotHeaderError for a missing or repeated column, or for columns
+    // of both shapes without a shape column to choose between them.
+    explicit LotColumns(const std::vector<std::string_view> &header);
+
+    std::size_t width() const { return m_width; }
+    // The row's shape, or empty when its shape cell names none this header
+    // has all columns of.
+    std::optional<Shape> shapeOf(std::span<const std::string_view> row) const;
+    std::optional<std::size_t> shapeColumn() const { return m_shape; }
+    // The column of each value of `shape`, in ValueNames order.
+    std::span<const std::size_t> columnsOf(Shape shape) const;
+    const std::string &name(std::size_t column) const { return m_names[column]; }
+
+private:
+    std::size_t m_width = 0;
+    std::vector<std::string> m_names;
+    std::optional<std::size_t> m_shape;
+    std::optional<Shape> m_onlyShape; // without a shape column
+    std::array<std::size_t, 4> m_cylindrical{};
+    std::array<std::size_t, 6> m_conical{};
+    bool m_hasCylindrical = false;
+    bool m_hasConical = false;
+};
+
+// The status column's text: ok, no result, overflow, out of range, or invalid
+// with the column and its text.
+std::string StatusText(RowStatus status, std::string_view column = {}, std::string_view text = {});
+
+// One row of a lot as it has been checked.
+struct LotRow {
+    std::uint64_t number = 0;                // 1 for the first row below the header
+    std::span<const std::string_view> cells; // as read, spaces around them dropped
+    RowStatus status = RowStatus::Invalid;
+    std::string_view statusText; // the status column's text
+    std::string_view density;    // the density column's text; empty without one
+    double densityValue = 0.0;   // the density as calculated, before it is shown
+    double shownValue = 0.0;     // the number `density` stands for
+};
+
+// Reads a lot as CSV chunk by chunk and writes each row as it is read: every
+// cell unchanged, then the density and the status. A row with more or fewer
+// cells than the header is invalid and not calculated; it is written filled up
+// to the header's width, its surplus cells behind the status. Rows made only
+// of empty cells, and empty lines, are skipped and counted as blank lines.
+class DensityLot
+{
+public:
+    using Output = std::function<void(std::string_view)>;
+    using RowHandler = std::function<void(const LotRow &)>;
+
+    // `output` receives the CSV text in pieces; `onRow`, if given, each row.
+    // Both are called on the thread that feeds the lot, in the rows' order,
+    // but a large lot's rows in batches of some thousands, while the next
+    // batch is checked on a second thread; finish() hands on the rest.
+    DensityLot(LotOptions options, Output output, RowHandler onRow = {});
+
+    // Throw LotHeaderError at the header, LotError for input that cannot be
+    // read further (an unterminated quote, an overlong cell).
+    void feed(std::string_view bytes);
+    void finish();
+    const LotSummary &summary() const { return m_summary; }
+    // Whether a header row has been read.
+    bool hasHeader() const { return m_columns.has_value(); }
+    // The file's separators and delimiter, known once the first rows are read
+    // (at the latest after finish()).
+    std::optional<Separators> separators() const;
+    char delimiter() const { return m_reader.delimiter(); }
+
+private:
+    // What checking a row gives, before it is written.
+    struct Outcome {
+        RowStatus status = RowStatus::Invalid;
+        std::string statusText;
+        std::string density;
+        double densityValue = 0.0;
+        double shownValue = 0.0;
+    };
+    // Rows read but not yet written: checked as a whole, on the second core
+    // while the next batch is read, and then written in their order.
+    struct Batch {
+        std::string bytes; // the cells one after another, or a row's verbatim line
+        std::vector<std::size_t> cellBegins; // where each cell stands in `bytes`
+        std::vector<std::size_t> cellEnds;
+        std::vector<std::size_t> rowEnds; // where each row ends in `cellEnds`
+        // Where a row's verbatim line stands in `bytes`; empty when it has none.
+        std::vector<std::pair<std::size_t, std::size_t>> lines;
+        std::vector<Outcome> outcomes;
+        std::size_t rows() const { return rowEnds.size(); }
+        void clear();
+        void cells(std::size_t row, std::vector<std::string_view> &out) const;
+    };
+
+    void record(const std::vector<std::string_view> &cells);
+    void header(const std::vector<std::string_view> &cells);
+    void hold(const std::vector<std::string_view> &cells);
+    void decideSeparators(const Separators &separators);
+    void add(std::span<const std::string_view> cells, std::string_view verbatimLine = {});
+    void submit();
+    void writeOldest();
+    void drain();
+    void check(Batch &batch, PackageEvaluator &evaluator) const;
+    void check(std::span<const std::string_view> cells, PackageEvaluator &evaluator,
+               Outcome &outcome) const;
+    void write(Batch &batch);
+    void flush(bool always);
+    [[noreturn]] void rethrowWithRow(const CsvInputError &error);
+
+    LotOptions m_options;
+    Output m_output;
+    RowHandler m_onRow;
+    CsvReader m_reader;
+    std::optional<CsvWriter> m_writer;
+    std::optional<LotColumns> m_columns;
+    std::optional<PackageEvaluator> m_evaluator;
+    std::optional<PackageEvaluator> m_backgroundEvaluator;
+    LotSummary m_summary;
+    std::uint64_t m_rowsRead = 0;
+    std::string m_buffer;
+    // Rows held while the values have not yet shown the decimal separator.
+    std::vector<std::vector<std::string>> m_held;
+    std::size_t m_heldBytes = 0;
+    // Batches in turn: one filled as rows are read, the others checked in the
+    // background or waiting to be written, oldest first.
+    static constexpr std::size_t Batches = 4;
+    std::array<Batch, Batches> m_batches;
+    std::size_t m_filling = 0;
+    std::size_t m_oldest = 0; // the oldest batch not yet written
+    // For each batch not yet written, oldest first: whether the background
+    // checks it (or this thread already has).
+    std::deque<bool> m_waiting;
+    Background m_background;
+    std::vector<std::string_view> m_cells; // reused from row to row
+};
+
+} // namespace varlo::density

@@ -1,0 +1,268 @@
+// The lot window's rows: read as varlo-density reads them, then sorted,
+// filtered and marked against the band.
+
+#include "ui/FieldSeparators.h"
+#include "ui/LotModel.h"
+#include "ui/LotReading.h"
+
+#include "calc/field_values.h"
+#include "lot/csv_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+using namespace varlo;
+using namespace varlo::lotview;
+using density::RowStatus;
+
+namespace
+{
+
+struct Read {
+    std::shared_ptr<LotTable> table;
+    QString error;
+};
+
+Read ReadLot(const QByteArray &bytes)
+{
+    Read read;
+    read.table = std::make_shared<LotTable>();
+    LotTable &table = *read.table;
+    LotReading reading(
+        [&table](std::span<const std::string_view> names) { table.setHeader(names); },
+        [&table](const RowResult &row) { table.append(row); });
+    try {
+        // In uneven pieces, as a file arrives.
+        for (qsizetype at = 0; at < bytes.size(); at += 7)
+            reading.feed(std::string_view(bytes.constData() + at,
+                                          std::size_t(std::min<qsizetype>(7, bytes.size() - at))));
+        reading.finish();
+        table.blankLines = reading.blankLines();
+    } catch (const density::LotError &error) {
+        read.error = QString::fromStdString(error.what());
+    }
+    return read;
+}
+
+// What the command writes and sums up for `bytes` in `band`.
+struct CommandRun {
+    std::vector<std::vector<std::string>> records; // without the header
+    std::string summary;
+    Separators separators; // the file's
+    QString error;
+};
+
+CommandRun RunCommand(const QByteArray &bytes, const Band &band)
+{
+    CommandRun run;
+    std::string output;
+    density::DensityLot lot(CommandOptions(band), [&output](std::string_view b) { output += b; });
+    try {
+        lot.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        lot.finish();
+    } catch (const density::LotError &error) {
+        run.error = QString::fromStdString(error.what());
+        return run;
+    }
+    run.separators = lot.separators().value_or(Separators{});
+    run.summary = density::FormatSummary(lot.summary(), run.separators, band.range().has_value());
+    bool header = true;
+    density::CsvReader reader([&](const std::vector<std::string_view> &cells) {
+        if (!std::exchange(header, false))
+            run.records.emplace_back(cells.begin(), cells.end());
+    });
+    reader.feed(output);
+    reader.finish();
+    return run;
+}
+
+LotTable::Row RowOf(const LotModel &model, int row)
+{
+    return model.lot()->row(model.lotRow(row));
+}
+
+QString Cell(const LotModel &model, int row, int column, int role = Qt::DisplayRole)
+{
+    return model.data(model.index(row, column), role).toString();
+}
+
+const QByteArray Lot = "lot,package,package_diameter,tube_diameter,traverse,yarn_weight\n"
+                       "A,1,180,60,150,1250\n"  // 368.4
+                       "A,2,184,60,150,1240\n"  // 347.9
+                       "A,3,180,60,150,\n"      // no result
+                       "B,4,18O,60,150,1251\n"  // invalid
+                       "B,5,176,60,150,1490\n"  // 462.0
+                       "B,6,180,60,150,1253\n"; // 369.3
+
+} // namespace
+
+class LotModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetCurrentSeparators(Separators{u'.', u','}); }
+
+    // Every row's status and the summary are the command's, for the example
+    // lot and every file of the command's fuzzing corpus, with and without a
+    // band.
+    void readsEveryFileAsTheCommandDoes()
+    {
+        QStringList files{QStringLiteral(VARLO_EXAMPLE_LOT)};
+        const QDir corpus(QStringLiteral(VARLO_LOT_CORPUS));
+        for (const QString &name : corpus.entryList(QDir::Files))
+            files << corpus.filePath(name);
+        QVERIFY(files.size() > 50);
+        const std::vector<Band> bands{{}, {360.0, 372.0}, {std::nullopt, 5.0}, {400.0, {}}};
+        for (const QString &path : files) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const Read read = ReadLot(bytes);
+            for (const Band &band : bands) {
+                const CommandRun command = RunCommand(bytes, band);
+                // A file the command stops reading gives the window the same
+                // message.
+                QCOMPARE(read.error, command.error);
+                if (!command.error.isEmpty())
+                    break;
+                const LotTable &table = *read.table;
+                QCOMPARE(table.summary(band).rows, std::uint64_t(command.records.size()));
+                QCOMPARE(density::FormatSummary(table.summary(band), command.separators,
+                                                band.range().has_value()),
+                         command.summary);
+                for (std::size_t i = 0; i < table.rowCount(); ++i) {
+                    const std::vector<std::string> &record = command.records[i];
+                    const std::size_t width = table.columnCount();
+                    QVERIFY2(record.size() >= width + 2, qPrintable(path));
+                    for (std::size_t column = 0; column < width; ++column)
+                        QCOMPARE(table.cell(i, column), record[column]);
+                    const RowStatus status = StatusIn(table.row(i).kind, table.row(i).shown, band);
+                    const std::string &commandStatus = record[width + 1];
+                    if (status == RowStatus::Ok || status == RowStatus::OutOfRange) {
+                        QCOMPARE(density::StatusText(status), commandStatus);
+                        const FieldText shown =
+                            WriteNumberValue(table.row(i).shown, 1, command.separators);
+                        QCOMPARE(std::string(shown.begin(), shown.end()), record[width]);
+                    } else {
+                        QCOMPARE(std::string(table.reason(i)), commandStatus);
+                        QVERIFY(record[width].empty());
+                    }
+                }
+            }
+        }
+    }
+
+    void sortsByAnyColumnWithRowsWithoutANumberLast()
+    {
+        LotModel model;
+        model.setLot(ReadLot(Lot).table);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.columnCount(), 8);
+        const int density = model.densityColumn();
+
+        model.sort(density, Qt::AscendingOrder);
+        QStringList order;
+        for (int row = 0; row < model.rowCount(); ++row)
+            order << model.headerData(row, Qt::Vertical).toString();
+        QCOMPARE(order, QStringList({"2", "1", "6", "5", "3", "4"}));
+        model.sort(density, Qt::DescendingOrder);
+        order.clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            order << model.headerData(row, Qt::Vertical).toString();
+        QCOMPARE(order, QStringList({"5", "6", "1", "2", "3", "4"}));
+
+        // Numbers in a column of numbers sort as numbers; text as text, equal
+        // cells in file order.
+        model.sort(5, Qt::AscendingOrder);
+        QCOMPARE(Cell(model, 0, 5), QStringLiteral("1240"));
+        QCOMPARE(Cell(model, 4, 5), QStringLiteral("1490"));
+        QCOMPARE(Cell(model, 5, 5), QString());
+        model.sort(0, Qt::DescendingOrder);
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("4"));
+        QCOMPARE(model.headerData(3, Qt::Vertical).toString(), QStringLiteral("1"));
+        model.sort(2, Qt::AscendingOrder);
+        QCOMPARE(Cell(model, 0, 2), QStringLiteral("176"));
+        QCOMPARE(Cell(model, 5, 2), QStringLiteral("18O"));
+
+        // Statuses from ok through out of range to no density at all.
+        model.setBand({360.0, 372.0});
+        model.sort(model.statusColumn(), Qt::AscendingOrder);
+        order.clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            order << model.headerData(row, Qt::Vertical).toString();
+        QCOMPARE(order, QStringList({"1", "6", "2", "5", "3", "4"}));
+    }
+
+    void theBandMarksRowsAndTheFilterFollowsIt()
+    {
+        LotModel model;
+        model.setLot(ReadLot(Lot).table);
+        const int status = model.statusColumn();
+        QCOMPARE(Cell(model, 1, status), QStringLiteral("ok"));
+        QVERIFY(!model.data(model.index(1, status), Qt::BackgroundRole).isValid());
+
+        model.setProblemsOnly(true);
+        QCOMPARE(model.rowCount(), 2); // no result, invalid
+
+        model.setBand({360.0, 372.0});
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("2"));
+        // Marked by a symbol and words, not by colour alone.
+        QCOMPARE(Cell(model, 0, status),
+                 QString(LotModel::BelowMark) + QStringLiteral(" out of range, below the band"));
+        QCOMPARE(Cell(model, 0, status, Qt::AccessibleTextRole),
+                 QStringLiteral("out of range, below the band"));
+        QVERIFY(model.data(model.index(0, status), Qt::BackgroundRole).isValid());
+        QVERIFY(model.data(model.index(0, status), Qt::ForegroundRole).isValid());
+        QCOMPARE(Cell(model, 3, status),
+                 QString(LotModel::AboveMark) + QStringLiteral(" out of range, above the band"));
+        QCOMPARE(Cell(model, 1, status, Qt::AccessibleTextRole), QStringLiteral("no result"));
+        QVERIFY(Cell(model, 2, status).startsWith(QString(LotModel::NoDensityMark)));
+        QCOMPARE(Cell(model, 2, status, Qt::AccessibleTextRole),
+                 QStringLiteral("invalid: package_diameter '18O'"));
+
+        // A band's edge is in the band.
+        model.setBand({347.9, 462.0});
+        QCOMPARE(model.rowCount(), 2);
+        model.setProblemsOnly(false);
+        QCOMPARE(model.rowCount(), 6);
+
+        const density::LotSummary summary = model.lot()->summary({360.0, 372.0});
+        QCOMPARE(summary.outOfRange, std::uint64_t(2));
+        QCOMPARE(summary.densities, std::uint64_t(2));
+    }
+
+    void aHistogramBarNarrowsTheRowsToItsDensities()
+    {
+        LotModel model;
+        model.setLot(ReadLot(Lot).table);
+        model.setDensityFilter(std::pair(3680.0, 3700.0));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(RowOf(model, 0).shown, 368.4);
+        QCOMPARE(RowOf(model, 1).shown, 369.3);
+        model.setDensityFilter(std::pair(3684.0, 3685.0));
+        QCOMPARE(model.rowCount(), 1);
+        model.setDensityFilter(std::nullopt);
+        QCOMPARE(model.rowCount(), 6);
+    }
+
+    void copiedRowsAreCsvWithTheirRowNumbers()
+    {
+        LotModel model;
+        model.setLot(ReadLot(Lot).table);
+        model.setBand({360.0, 372.0});
+        const QModelIndexList selected{model.index(3, 0), model.index(3, 4), model.index(1, 2)};
+        QCOMPARE(model.rowsAsCsv(selected),
+                 QStringLiteral("row,lot,package,package_diameter,tube_diameter,traverse,"
+                                "yarn_weight,density (g/dm3),status\n"
+                                "2,A,2,184,60,150,1240,347.9,\"out of range, below the band\"\n"
+                                "4,B,4,18O,60,150,1251,,invalid: package_diameter '18O'\n"));
+    }
+};
+
+QTEST_MAIN(LotModelTest)
+#include "lot_model_test.moc"

@@ -1,0 +1,271 @@
+// The lot window as a user meets it: reading a file, the band, the
+// histogram's filter, copying, the exports, bad files and cancelling.
+
+#include "ui/FieldSeparators.h"
+#include "ui/HistogramView.h"
+#include "ui/Lot.h"
+#include "ui/NumericEdit.h"
+
+#include "calc/field_values.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace varlo;
+
+namespace
+{
+
+const QString ExampleLot = QStringLiteral(VARLO_EXAMPLE_LOT);
+
+bool Loaded(TLotForm &window, const QString &path)
+{
+    QSignalSpy finished(&window, &TLotForm::loadFinished);
+    window.openFile(path);
+    if (!finished.wait(20000))
+        return false;
+    return finished.constFirst().constFirst().toBool();
+}
+
+// The summary's value named `name`, as a screen reader finds it.
+QString SummaryValue(const TLotForm &window, const QString &name)
+{
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->accessibleDescription() == name)
+            return label->text();
+    }
+    return QStringLiteral("<none>");
+}
+
+void TypeInto(TLotForm &window, const char *field, const QString &text)
+{
+    auto *edit = window.findChild<NumericEdit *>(QLatin1String(field));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+QByteArray CommandOutput(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VARLO_DENSITY), arguments);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+class LotWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("varlo-lot-window-test"));
+        QSettings().clear();
+        SetCurrentSeparators(Separators{u'.', u','});
+    }
+
+    void cleanupTestCase() { QSettings().clear(); }
+
+    void showsTheLotAndFollowsTheBand()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        QCOMPARE(window.model()->rowCount(), 18);
+        QCOMPARE(SummaryValue(window, "rows read"), QStringLiteral("18"));
+        QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("<none>"));
+
+        TypeInto(window, "lowEdit", "360");
+        TypeInto(window, "highEdit", "372");
+        QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("4"));
+        QCOMPARE(SummaryValue(window, "mean"), QStringLiteral("368.5 g/dm3"));
+        QCOMPARE(window.summaryText().toUtf8(), [] {
+            QProcess process;
+            process.start(QStringLiteral(VARLO_DENSITY),
+                          {"--summary", "--range", "360:372", ExampleLot});
+            process.waitForFinished(60000);
+            return process.readAllStandardError();
+        }());
+        const int status = window.model()->statusColumn();
+        QCOMPARE(window.model()->data(window.model()->index(12, status), Qt::AccessibleTextRole),
+                 QStringLiteral("out of range, above the band"));
+
+        // The band is remembered for the next window.
+        TLotForm next;
+        const auto *high = next.findChild<NumericEdit *>(QStringLiteral("highEdit"));
+        QCOMPARE(high->text(), QStringLiteral("372.0"));
+        QCOMPARE(next.model()->band().low, std::optional(360.0));
+
+        // A band upside down is no band, and says so.
+        TypeInto(window, "highEdit", "300");
+        QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("<none>"));
+        QVERIFY(!window.model()->band().range());
+        TypeInto(window, "highEdit", "372");
+    }
+
+    void theHistogramFiltersTheTableFromTheKeyboard()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        auto *histogram = window.findChild<lotview::HistogramView *>(QStringLiteral("histogram"));
+        QVERIFY(histogram->accessibleDescription().contains(QStringLiteral("Histogram of 13")));
+        histogram->setFocus();
+        QTest::keyClick(histogram, Qt::Key_End);
+        QTest::keyClick(histogram, Qt::Key_Return);
+        // The last bar holds the highest density, 462.0 (row 13).
+        QCOMPARE(window.model()->rowCount(), 1);
+        QCOMPARE(window.model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("13"));
+        QTest::keyClick(histogram, Qt::Key_Escape);
+        QCOMPARE(window.model()->rowCount(), 18);
+    }
+
+    void ctrlCCopiesTheSelectedRowsAsCsv()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        auto *table = window.findChild<QTableView *>(QStringLiteral("lotTable"));
+        table->setFocus();
+        table->selectRow(9);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.startsWith(QStringLiteral("row,lot,package,")), qPrintable(copied));
+        QVERIFY2(copied.endsWith(QStringLiteral(
+                     "\n10,D-2417,10,J. Lindqvist,18O,60,150,1251,letter O typed for zero,,"
+                     "invalid: package_diameter '18O'\n")),
+                 qPrintable(copied));
+    }
+
+    void exportsWhatTheCommandWritesAndAReport()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        TypeInto(window, "lowEdit", "360");
+        TypeInto(window, "highEdit", "372");
+        QTemporaryDir directory;
+        const QString csv = directory.filePath("checked.csv");
+        QCOMPARE(window.exportCsv(csv), QString());
+        QFile written(csv);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), CommandOutput({"--range", "360:372", ExampleLot}));
+
+        const QString pdf = directory.filePath("report.pdf");
+        QCOMPARE(window.exportReport(pdf), QString());
+        QFile report(pdf);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.read(5) == "%PDF-");
+        QCOMPARE(window.exportHistogram(directory.filePath("histogram.png")), QString());
+        QVERIFY(!QImage(directory.filePath("histogram.png")).isNull());
+        QCOMPARE(window.exportHistogram(directory.filePath("histogram.svg")), QString());
+        QFile svg(directory.filePath("histogram.svg"));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QVERIFY(svg.readAll().contains("<svg"));
+
+        // A lot file changed since it was read is not exported as if it were
+        // the same lot.
+        const QString copy = directory.filePath("lot.csv");
+        QVERIFY(QFile::copy(ExampleLot, copy));
+        QVERIFY(Loaded(window, copy));
+        QFile changed(copy);
+        QVERIFY(changed.open(QIODevice::Append));
+        changed.write("D-2417,17,A. Ferreira,180,60,150,1250,\n");
+        changed.close();
+        QVERIFY(window.exportCsv(csv).contains(QStringLiteral("changed")));
+    }
+
+    void aBadFileGetsTheCommandsMessageAndKeepsTheLotShown()
+    {
+        QTemporaryDir directory;
+        const QString bad = directory.filePath("bad.csv");
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("lot,package,tube_diameter\nA,1,60\n");
+        file.close();
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        QVERIFY(!Loaded(window, bad));
+        QCOMPARE(window.model()->rowCount(), 18);
+        const auto *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("bad.csv: missing columns")),
+                 qPrintable(box->text()));
+        QVERIFY(!Loaded(window, directory.filePath("absent.csv")));
+        qDeleteAll(window.findChildren<QMessageBox *>());
+
+        // A quote left open stops the reading where the command stops: the
+        // rows before it are shown, and the message names the row.
+        const QString open = directory.filePath("open.csv");
+        QFile openFile(open);
+        QVERIFY(openFile.open(QIODevice::WriteOnly));
+        openFile.write("package_diameter,tube_diameter,traverse,yarn_weight\n180,60,150,1250\n"
+                       "181,60,150,\"1262\n182,60,150,1249\n");
+        openFile.close();
+        QVERIFY(Loaded(window, open));
+        QCOMPARE(window.model()->rowCount(), 1);
+        QTRY_VERIFY(window.findChild<QMessageBox *>());
+        QVERIFY2(window.findChild<QMessageBox *>()->text().contains(
+                     QStringLiteral("open.csv: unterminated quote in row 2")),
+                 qPrintable(window.findChild<QMessageBox *>()->text()));
+    }
+
+    void cancellingStopsReadingAndKeepsWhatWasShown()
+    {
+        QTemporaryDir directory;
+        const QString big = directory.filePath("big.csv");
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("package_diameter,tube_diameter,traverse,yarn_weight\n");
+        QByteArray rows;
+        for (int i = 0; i < 20000; ++i)
+            rows += "180,60,150,1250\n181,60,150,1262\n";
+        for (int i = 0; i < 10; ++i)
+            file.write(rows);
+        file.close();
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        QSignalSpy finished(&window, &TLotForm::loadFinished);
+        window.openFile(big);
+        QVERIFY(window.isLoading());
+        QPushButton *cancel = nullptr;
+        for (QPushButton *button : window.findChildren<QPushButton *>()) {
+            if (button->accessibleName() == QLatin1String("Cancel reading"))
+                cancel = button;
+        }
+        QVERIFY(cancel && cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+        QCOMPARE(window.model()->rowCount(), 18);
+        QVERIFY(!window.findChild<QMessageBox *>());
+        // Read to the end, it replaces the lot.
+        QVERIFY(Loaded(window, big));
+        QCOMPARE(window.model()->rowCount(), 400000);
+    }
+};
+
+QTEST_MAIN(LotWindowTest)
+#include "lot_window_test.moc"

@@ -1,0 +1,87 @@
+#include "ui/HistogramBins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace varlo::lotview
+{
+
+namespace
+{
+
+// The quantile q of sorted-in-place `values` by linear interpolation between
+// order statistics (the usual "type 7").
+double Quantile(std::vector<double> &values, double q)
+{
+    const double position = q * double(values.size() - 1);
+    const auto below = std::size_t(std::floor(position));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(below), values.end());
+    const double low = values[below];
+    if (below + 1 >= values.size())
+        return low;
+    const double high = *std::min_element(values.begin() + std::ptrdiff_t(below) + 1, values.end());
+    return low + (high - low) * (position - double(below));
+}
+
+} // namespace
+
+double Tenths(double shown)
+{
+    return std::round(shown * 10.0);
+}
+
+std::uint64_t Bins::total() const
+{
+    return std::accumulate(counts.begin(), counts.end(), std::uint64_t(0));
+}
+
+double FreedmanDiaconisWidth(std::span<const double> tenths)
+{
+    if (tenths.size() < 2)
+        return 1.0;
+    std::vector<double> values(tenths.begin(), tenths.end());
+    const double n = double(values.size());
+    const double spread = Quantile(values, 0.75) - Quantile(values, 0.25);
+    if (spread > 0.0)
+        return std::max(1.0, std::ceil(2.0 * spread / std::cbrt(n)));
+    const auto [minimum, maximum] = std::ranges::minmax(tenths);
+    const double range = maximum - minimum;
+    if (range <= 0.0)
+        return 1.0;
+    return std::max(1.0, std::ceil(range / (std::ceil(std::log2(n)) + 1.0)));
+}
+
+Bins MakeBins(std::span<const double> shown, std::optional<double> fixedWidth)
+{
+    Bins bins;
+    if (shown.empty())
+        return bins;
+    std::vector<double> tenths(shown.size());
+    std::ranges::transform(shown, tenths.begin(), Tenths);
+    double width = fixedWidth ? std::max(1.0, std::round(*fixedWidth)) : 0.0;
+    if (!fixedWidth)
+        width = FreedmanDiaconisWidth(tenths);
+    // Plain variables: Clang 14 cannot capture structured bindings.
+    const auto range = std::ranges::minmax(tenths);
+    const double minimum = range.min;
+    const double maximum = range.max;
+    // Edges at multiples of the width, so the axis reads in round numbers.
+    const auto startFor = [minimum](double w) { return std::floor(minimum / w) * w; };
+    const auto binsFor = [&](double w) { return std::floor((maximum - startFor(w)) / w) + 1.0; };
+    if (binsFor(width) > double(MaxBins))
+        width = std::ceil((maximum - minimum + 1.0) / double(MaxBins - 1));
+    while (binsFor(width) > double(MaxBins))
+        width *= 2.0;
+    bins.width = width;
+    bins.start = startFor(width);
+    bins.counts.assign(std::size_t(binsFor(width)), 0);
+    for (const double value : tenths) {
+        const double slot = std::floor((value - bins.start) / width);
+        const auto index = std::size_t(std::clamp(slot, 0.0, double(bins.counts.size() - 1)));
+        ++bins.counts[index];
+    }
+    return bins;
+}
+
+} // namespace varlo::lotview

@@ -1,0 +1,114 @@
+#include "ui/LotEntry.h"
+
+#include "ui/Lot.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QList>
+#include <QMimeData>
+#include <QPointer>
+#include <QShortcut>
+
+namespace varlo
+{
+
+namespace
+{
+
+QStringList LocalFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+// Watches the main window for dropped files and for its closing.
+class LotEntry : public QObject
+{
+public:
+    explicit LotEntry(QWidget *mainWindow) : QObject(mainWindow), m_mainWindow(mainWindow)
+    {
+        mainWindow->setAcceptDrops(true);
+        mainWindow->installEventFilter(this);
+        auto *open = new QShortcut(QKeySequence::Open, mainWindow);
+        connect(open, &QShortcut::activated, this,
+                [this] { openAll(ChooseLotFiles(m_mainWindow)); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_mainWindow)
+            return false;
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto *drag = static_cast<QDragEnterEvent *>(event);
+            if (!LocalFiles(drag->mimeData()).isEmpty())
+                drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QStringList files = LocalFiles(drop->mimeData());
+            if (!files.isEmpty()) {
+                drop->acceptProposedAction();
+                QMetaObject::invokeMethod(
+                    this, [this, files] { openAll(files); }, Qt::QueuedConnection);
+            }
+            return true;
+        }
+        case QEvent::Close:
+            for (const QPointer<TLotForm> &window : std::as_const(m_windows)) {
+                if (window)
+                    window->close();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void openAll(const QStringList &files)
+    {
+        for (const QString &file : files)
+            m_windows << OpenLotWindow(file, m_mainWindow);
+    }
+
+    QWidget *m_mainWindow;
+    QList<QPointer<TLotForm>> m_windows;
+};
+
+} // namespace
+
+TLotForm *OpenLotWindow(const QString &path, QWidget *beside)
+{
+    auto *window = new TLotForm;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (beside) {
+        const QPoint offset(beside->fontMetrics().height() * 2, beside->fontMetrics().height() * 2);
+        window->move(beside->window()->frameGeometry().topLeft() + offset);
+    }
+    window->show();
+    window->openFile(path);
+    return window;
+}
+
+QStringList ChooseLotFiles(QWidget *parent)
+{
+    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Check a lot"), QString(),
+                                         QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
+}
+
+void InstallLotEntry(QWidget *mainWindow)
+{
+    new LotEntry(mainWindow);
+}
+
+} // namespace varlo

@@ -1,0 +1,64 @@
+#pragma once
+
+// moc cannot parse the standard library headers these bring.
+#ifndef Q_MOC_RUN
+#include "ui/HistogramBins.h"
+#include "ui/LotTable.h"
+#endif
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace varlo::lotview
+{
+
+// Reads a lot file on a thread of its own, so the window stays responsive.
+// Progress comes as signals a few times a second; the result is taken once
+// finished() has been emitted.
+class LotLoader : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Besides reading, works out the summary in `band` and the histogram's
+    // bins of `binWidth` tenths (or from the data), so the window has nothing
+    // long left to do.
+    LotLoader(QString path, const Band &band, std::optional<double> binWidth,
+              QObject *parent = nullptr);
+    ~LotLoader() override;
+
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+    // After finished(): the lot, or empty with error() saying why (or with
+    // cancelled() when the user stopped it). A lot with an error holds the
+    // rows before the fault that stopped the reading.
+    std::shared_ptr<LotTable> takeLot() { return std::move(m_lot); }
+    const QString &error() const { return m_error; }
+    const QString &path() const { return m_path; }
+    const Band &band() const { return m_band; }
+    const density::LotSummary &summary() const { return m_summary; }
+    const std::optional<double> &binWidth() const { return m_binWidth; }
+    const Bins &bins() const { return m_bins; }
+
+signals:
+    void progressed(qint64 bytesRead, qint64 bytesTotal, quint64 rows);
+
+protected:
+    void run() override;
+
+private:
+    QString m_path;
+    Band m_band;
+    std::optional<double> m_binWidth;
+    density::LotSummary m_summary;
+    Bins m_bins;
+    std::atomic<bool> m_cancelled = false;
+    std::shared_ptr<LotTable> m_lot;
+    QString m_error;
+};
+
+} // namespace varlo::lotview

@@ -1,0 +1,77 @@
+#pragma once
+
+// moc cannot parse the standard library headers these bring.
+#ifndef Q_MOC_RUN
+#include "ui/LotTable.h"
+#endif
+
+#include <QAbstractTableModel>
+#include <QModelIndexList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace varlo::lotview
+{
+
+// The rows of one lot as a table: the file's own columns, then the density and
+// the status. Rows can be sorted by any column and narrowed to the problems or
+// to a range of densities; the file's row number stays each row's heading.
+class LotModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // What a row's status cell shows besides colour: nothing for an ok row.
+    static constexpr QChar AboveMark = QChar(0x25B2);     // ▲
+    static constexpr QChar BelowMark = QChar(0x25BC);     // ▼
+    static constexpr QChar NoDensityMark = QChar(0x25A0); // ■
+
+    explicit LotModel(QObject *parent = nullptr);
+
+    void setLot(std::shared_ptr<const LotTable> lot);
+    const std::shared_ptr<const LotTable> &lot() const { return m_lot; }
+    void setBand(const Band &band);
+    const Band &band() const { return m_band; }
+    void setProblemsOnly(bool on);
+    bool problemsOnly() const { return m_problemsOnly; }
+    // Narrows the rows to shown densities from `low` up to, not including,
+    // `high`, both in tenths of g/dm3 as the histogram's bins count them;
+    // empty shows every row again.
+    void setDensityFilter(std::optional<std::pair<double, double>> range);
+    const std::optional<std::pair<double, double>> &densityFilter() const { return m_densities; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The lot's row behind a table row (0 for the first row of the file).
+    std::size_t lotRow(int row) const { return m_order[std::size_t(row)]; }
+    int densityColumn() const;
+    int statusColumn() const;
+    density::RowStatus status(std::size_t lotRow) const;
+    // A status as the status cell reads it, without its mark.
+    QString statusText(std::size_t lotRow) const;
+    // The rows of `indexes` as CSV with a header, in table order, for the
+    // clipboard.
+    QString rowsAsCsv(const QModelIndexList &indexes) const;
+
+private:
+    bool accepts(std::size_t lotRow) const;
+    void rebuild();
+    void order();
+
+    std::shared_ptr<const LotTable> m_lot;
+    Band m_band;
+    bool m_problemsOnly = false;
+    std::optional<std::pair<double, double>> m_densities;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<std::uint32_t> m_order;
+};
+
+} // namespace varlo::lotview

@@ -1,0 +1,98 @@
+#pragma once
+
+// The one place the lot window meets the lot reading it shares with
+// varlo-density: a file's bytes in, one result per row out, and the options
+// the command would use for the same file and band.
+
+#include "lot/lot.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varlo::lotview
+{
+
+// What a row gives before any band is applied.
+enum class RowKind : std::uint8_t { Ok, NoResult, Invalid, Overflow };
+
+struct RowResult {
+    std::uint64_t number = 0;                // counted as the command's summary counts rows
+    std::span<const std::string_view> cells; // the file's own columns, as wide as the header
+    RowKind kind = RowKind::Invalid;
+    double shown = 0.0;   // the density as its one-decimal text reads
+    double density = 0.0; // the density before it is shown, as the statistics take it
+    std::string reason;   // the status text of a row without a density
+};
+
+// The acceptance band as the window's two fields give it; a bound that is
+// absent leaves that side open.
+struct Band {
+    std::optional<double> low;
+    std::optional<double> high;
+
+    std::optional<density::DensityRange> range() const;
+    friend bool operator==(const Band &, const Band &) = default;
+};
+
+// The options varlo-density takes for this band and a file read with its
+// defaults.
+density::LotOptions CommandOptions(const Band &band);
+
+// The status the command gives a row of `kind` whose shown density is
+// `shown`, in `band`.
+density::RowStatus StatusIn(RowKind kind, double shown, const Band &band);
+
+// Feeds a lot's bytes through the command's own reading and hands on the
+// header and then each row, as the command checks it without a band.
+class LotReading
+{
+public:
+    using HeaderHandler = std::function<void(std::span<const std::string_view> names)>;
+    using RowHandler = std::function<void(const RowResult &row)>;
+
+    LotReading(HeaderHandler onHeader, RowHandler onRow);
+
+    // Throw density::LotError (a density::LotHeaderError at the header) for
+    // input the command cannot read on from; the rows before it have been
+    // handed on.
+    void feed(std::string_view bytes);
+    void finish();
+    bool hasHeader() const { return m_hasHeader; }
+    // Blank lines skipped, which the command's summary counts.
+    std::uint64_t blankLines() const { return m_lot.summary().blankLines; }
+
+private:
+    void header(const std::vector<std::string_view> &cells);
+    void row(const density::LotRow &row);
+
+    HeaderHandler m_onHeader;
+    RowHandler m_onRow;
+    // The header's names, which the lot does not hand on, read apart.
+    density::CsvReader m_header;
+    density::DensityLot m_lot;
+    bool m_hasHeader = false;
+    bool m_headerFailed = false;
+    std::size_t m_width = 0;
+    std::vector<std::string_view> m_cells;
+};
+
+// Writes what varlo-density writes for the lot at `path` in `band`: its whole
+// output through `out`. Returns an error message, or empty on success.
+// `expectedSha256`, when given, must match the bytes read.
+QString WriteCommandOutput(const QString &path, const Band &band,
+                           const std::function<bool(std::string_view)> &out,
+                           const QByteArray &expectedSha256 = {});
+
+// The command's summary text for these counts, in the user's separators.
+std::string SummaryText(const density::LotSummary &summary, bool withBand);
+
+} // namespace varlo::lotview

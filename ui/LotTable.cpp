@@ -1,0 +1,105 @@
+#include "ui/LotTable.h"
+
+#include "lot/package_values.h"
+
+#include <algorithm>
+
+namespace varlo::lotview
+{
+
+namespace
+{
+
+void PutLength(std::string &store, std::size_t length)
+{
+    while (length >= 0x80) {
+        store.push_back(static_cast<char>(0x80 | (length & 0x7F)));
+        length >>= 7;
+    }
+    store.push_back(static_cast<char>(length));
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!a.empty() && blank(a.front()))
+        a.remove_prefix(1);
+    while (!a.empty() && blank(a.back()))
+        a.remove_suffix(1);
+    return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+} // namespace
+
+void LotTable::setHeader(std::span<const std::string_view> names)
+{
+    m_columns.clear();
+    m_inputs.clear();
+    for (const std::string_view name : names) {
+        m_columns.push_back(QString::fromUtf8(name.data(), qsizetype(name.size())));
+        bool input = SameName(name, "shape");
+        for (const density::Shape shape : {density::Shape::Cylindrical, density::Shape::Conical}) {
+            for (const std::string_view value : density::ValueNames(shape))
+                input = input || SameName(name, value);
+        }
+        m_inputs.push_back(input);
+    }
+}
+
+void LotTable::append(const RowResult &row)
+{
+    m_rows.push_back(Row{m_store.size(), row.shown, row.density, row.kind});
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        const std::string_view cell = column < row.cells.size() ? row.cells[column] : "";
+        PutLength(m_store, cell.size());
+        m_store.append(cell);
+    }
+    PutLength(m_store, row.reason.size());
+    m_store.append(row.reason);
+}
+
+std::string_view LotTable::field(std::uint64_t &offset) const
+{
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(m_store[offset++]);
+        length |= std::size_t(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            break;
+    }
+    const std::string_view text(m_store.data() + offset, length);
+    offset += length;
+    return text;
+}
+
+std::string_view LotTable::cell(std::size_t index, std::size_t column) const
+{
+    std::uint64_t offset = m_rows[index].offset;
+    for (std::size_t i = 0; i < column; ++i)
+        field(offset);
+    return field(offset);
+}
+
+std::string_view LotTable::reason(std::size_t index) const
+{
+    return cell(index, m_columns.size());
+}
+
+bool LotTable::isInput(std::size_t column) const
+{
+    return column < m_inputs.size() && m_inputs[column];
+}
+
+density::LotSummary LotTable::summary(const Band &band) const
+{
+    density::LotSummary summary;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        summary.add(StatusIn(row.kind, row.shown, band), row.density, row.shown, number(i));
+    }
+    summary.blankLines = blankLines;
+    return summary;
+}
+
+} // namespace varlo::lotview

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/LotReading.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varlo::lotview
+{
+
+// A loaded lot, kept compact so that a million rows fit in a few tens of
+// megabytes: each row's cells and reason as length-prefixed bytes in one
+// store, and per row only its place there and its numbers.
+class LotTable
+{
+public:
+    struct Row {
+        std::uint64_t offset = 0;
+        double shown = 0.0;
+        double density = 0.0;
+        RowKind kind = RowKind::Invalid;
+    };
+
+    void setHeader(std::span<const std::string_view> names);
+    // Makes room up front; the store only ever takes pages it writes to.
+    void reserveBytes(std::size_t bytes) { m_store.reserve(bytes); }
+    void append(const RowResult &row);
+
+    const std::vector<QString> &columnNames() const { return m_columns; }
+    std::size_t columnCount() const { return m_columns.size(); }
+    std::size_t rowCount() const { return m_rows.size(); }
+    const Row &row(std::size_t index) const { return m_rows[index]; }
+    // Row numbers count from 1 in file order, as the command's summary does.
+    static std::uint64_t number(std::size_t index) { return index + 1; }
+    std::string_view cell(std::size_t index, std::size_t column) const;
+    std::string_view reason(std::size_t index) const;
+    // Whether a column is one of the values a density is computed from.
+    bool isInput(std::size_t column) const;
+
+    // The statistics varlo-density gives for this lot in `band`.
+    density::LotSummary summary(const Band &band) const;
+
+    QString path;
+    QString fileName;
+    QByteArray sha256;
+    // The shown densities of the rows that have one, in file order: what the
+    // histogram counts.
+    std::vector<double> densities;
+    std::uint64_t blankLines = 0;
+
+private:
+    std::string_view field(std::uint64_t &offset) const;
+
+    std::vector<QString> m_columns;
+    std::vector<bool> m_inputs;
+    std::vector<Row> m_rows;
+    std::string m_store;
+};
+
+} // namespace varlo::lotview
