@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/LocaleSeparators.h"
+#include "app/RegionalSettingsChanges.h"
 #include "app/TerminationSignals.h"
 #include "ui/Artwork.h"
 
@@ -48,6 +49,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QString::fromLatin1(DesktopName));
     setWindowIcon(ProgramIcon());
     ReadSystemSeparators();
+    WatchRegionalSettings(this);
     loadQtTranslations();
 #ifdef VARLO_STRICT_NOTIFY
     SetStrictEventGuard(true);

@@ -15,6 +15,9 @@ Pictures written:
   cylindrical_tubes.bmp      100 x 90 24-bit bottom-up BMP, button glyph
   conical_tubes.bmp          100 x 95 24-bit bottom-up BMP, button glyph
   varlo.ico                  MAINICON: 48/32 px at 4, 8 and 32 bits per pixel
+  varlo-windows.ico          the Windows programs' icon: 16 to 256 px at 32 bits
+                             per pixel (256 px PNG-compressed, as Windows
+                             stores it), then the six images of varlo.ico
   icons/hicolor/NxN/apps/varlo-calculator.png   freedesktop icons, RGBA
   icons/hicolor/scalable/apps/varlo-calculator.svg  the same emblem as vectors
   header@2x.jpg, banner@2x.jpg, cylindrical_tubes@2x.bmp, conical_tubes@2x.bmp
@@ -567,6 +570,42 @@ def write_ico(name):
     (HERE / name).write_bytes(out.getvalue())
 
 
+# Windows shows a program's icon from 16 px (lists, title bars) up to 256 px
+# (large tiles, high-density screens); it picks the 32-bit images first.
+WINDOWS_ICON_SIZES = (256, 128, 64, 48, 40, 32, 24, 20, 16)
+
+
+def png_bytes(rgba):
+    out = io.BytesIO()
+    rgba.save(out, "PNG", optimize=False, compress_level=9)
+    return out.getvalue()
+
+
+def write_windows_ico(name):
+    entries = []  # (size, colour count, bpp, data)
+    for size in WINDOWS_ICON_SIZES:
+        image = icon_image(size)
+        data = png_bytes(image) if size == 256 else ico_entry(image, 32)
+        entries.append((size, 0, 32, data))
+    entries += [
+        (48, 16, 4, ico_entry(icon_image(48, VGA_NAVY), 4, vga_palette)),
+        (32, 16, 4, ico_entry(icon_image(32, VGA_NAVY), 4, vga_palette)),
+        (48, 0, 8, ico_entry(icon_image(48), 8, adaptive_palette)),
+        (32, 0, 8, ico_entry(icon_image(32), 8, adaptive_palette)),
+    ]
+    out = io.BytesIO()
+    out.write(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for size, colours, bpp, data in entries:
+        # A width or height of 256 is written as 0.
+        out.write(struct.pack("<BBBBHHII", size % 256, size % 256, colours, 0, 1, bpp,
+                              len(data), offset))
+        offset += len(data)
+    for _, _, _, data in entries:
+        out.write(data)
+    (HERE / name).write_bytes(out.getvalue())
+
+
 def write_hicolor_icons():
     for size in (16, 24, 32, 48, 64, 128, 256):
         folder = HERE / "icons" / "hicolor" / f"{size}x{size}" / "apps"
@@ -662,6 +701,7 @@ def main():
     save_bmp(draw_cylindrical_glyph(2), "cylindrical_tubes@2x.bmp")
     save_bmp(draw_conical_glyph(2), "conical_tubes@2x.bmp")
     write_ico("varlo.ico")
+    write_windows_ico("varlo-windows.ico")
     write_hicolor_icons()
     write_svg_icon()
 

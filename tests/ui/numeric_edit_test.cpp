@@ -237,8 +237,23 @@ public:
     ForeignClipboardOwner(const ForeignClipboardOwner &) = delete;
     ForeignClipboardOwner &operator=(const ForeignClipboardOwner &) = delete;
 
-    void freeze() { ::kill(static_cast<pid_t>(m_xclip.processId()), SIGSTOP); }
-    void resume() { ::kill(static_cast<pid_t>(m_xclip.processId()), SIGCONT); }
+#ifdef Q_OS_UNIX // the tests that freeze the owner run on X11 only
+    void freeze()
+    {
+        ::kill(static_cast<pid_t>(m_xclip.processId()), SIGSTOP);
+    }
+    void resume()
+    {
+        ::kill(static_cast<pid_t>(m_xclip.processId()), SIGCONT);
+    }
+#else
+    void freeze()
+    {
+    }
+    void resume()
+    {
+    }
+#endif
 
 private:
     QProcess m_xclip;

@@ -1,0 +1,11 @@
+#include "app/RegionalSettingsChanges.h"
+
+namespace varlo
+{
+
+void WatchRegionalSettings(QCoreApplication *application)
+{
+    (void)application;
+}
+
+} // namespace varlo

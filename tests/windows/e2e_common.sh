@@ -1,0 +1,56 @@
+# shellcheck shell=bash
+# Shared by the Windows end-to-end scripts (sourced): Wine's windows on the X
+# server that xvfb-run started, under a small window manager (without one,
+# keystrokes sent to Wine's windows can be lost). Every call to an X tool is
+# bounded: one hung once.
+
+# shellcheck source=tests/app/e2e_common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
+
+xdotool() { timeout 20 env xdotool "$@"; }
+xprop() { timeout 20 env xprop "$@"; }
+clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null; }
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+
+# Polls `condition` every 100 ms for at most 60 s: Wine starts slowly.
+wait_long() {
+    local tries=600
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# Like focused_window, with Wine's patience.
+wine_window() {
+    local caption=$1 what=$2 id
+    wait_long has_window "$caption" || fail "$what: no window '$caption'"
+    id=$(visible_window "$caption")
+    wait_long focus_is "$id" || fail "$what: '$caption' did not get the focus"
+    echo "$id"
+}
+
+start_window_manager() {
+    jwm -f "$(dirname "${BASH_SOURCE[0]}")/../app/e2e.jwmrc" &
+    # shellcheck disable=SC2034 # killed by the sourcing script's exit trap
+    wm=$!
+    wait_until wm_running || fail "the window manager did not start"
+}
+
+# Types the cylindrical worked example into the open calculator and leaves its
+# result on the clipboard.
+type_cylindrical_example() {
+    local value
+    for value in 180 60 150; do
+        xdotool type "$value"
+        xdotool key Tab
+    done
+    xdotool type 1250
+    # Tab to "=", press it, Tab to the result (which selects it) and copy.
+    xdotool key Tab Return Tab ctrl+c
+}
+
+# Wine hands the X input focus to a window of its own inside the frame, so the
+# active window the window manager names is what tells which window has it.
+focus_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
