@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTimer>
 
 #if defined(VARLO_HAVE_PRINT_SUPPORT)
 #include <QtPrintSupport/qtprintsupportglobal.h>
@@ -239,16 +240,17 @@ void TLotForm::loaderFinished()
     m_ui->lotTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The table's reset on a million rows holds the event loop for a while:
     // the columns' widths, the summary and the histogram follow in a turn of
-    // their own, so that the window answers in between. What the reading
-    // thread worked out goes along; the thread itself is gone by then.
-    QMetaObject::invokeMethod(
-        this,
-        [this, shown = m_model->lot(), band = loader->band(), lotSummary = loader->summary(),
-         width = loader->binWidth(), bins = loader->bins()] {
-            if (m_model->lot() == shown)
-                showLot(band, lotSummary, width, bins);
-        },
-        Qt::QueuedConnection);
+    // their own, so that the window answers in between: a timer, as queued
+    // calls run one after another before the event loop turns to its timers
+    // and input. What the reading thread worked out goes along; the thread
+    // itself is gone by then.
+    QTimer::singleShot(1, this,
+                       [this, shown = m_model->lot(), band = loader->band(),
+                        lotSummary = loader->summary(), width = loader->binWidth(),
+                        bins = loader->bins()] {
+                           if (m_model->lot() == shown)
+                               showLot(band, lotSummary, width, bins);
+                       });
 }
 
 void TLotForm::showLot(const Band &band, const density::LotSummary &lotSummary,
