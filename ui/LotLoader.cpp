@@ -131,7 +131,9 @@ void LotLoader::run()
             lot->densities.push_back(lot->row(i).shown);
     }
     m_bins = MakeBins(lot->densities, m_binWidth);
-    m_summary = lot->summary(m_band);
+    // Without a band, the reading's own summary is the lot's: one pass over
+    // a million rows fewer.
+    m_summary = m_band.range() ? lot->summary(m_band) : reading.summary();
     emit progressed(done, size, lot->rowCount());
     m_lot = std::move(lot);
 }
