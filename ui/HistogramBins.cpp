@@ -24,6 +24,36 @@ double Quantile(std::vector<double> &values, double q)
     return low + (high - low) * (position - double(below));
 }
 
+// The widest range of whole values counted rather than sorted.
+constexpr std::size_t CountedRange = 1 << 20;
+
+// The value of rank `rank` (from 0) among `size` values counted in `counts`
+// from `minimum` up.
+double Ranked(const std::vector<std::uint64_t> &counts, double minimum, std::size_t rank)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        seen += counts[i];
+        if (seen > rank)
+            return minimum + double(i);
+    }
+    return minimum + double(counts.size() - 1);
+}
+
+// Quantile() for whole values counted in `counts`, the same order statistics
+// found by their ranks.
+double CountedQuantile(const std::vector<std::uint64_t> &counts, double minimum, std::size_t size,
+                       double q)
+{
+    const double position = q * double(size - 1);
+    const auto below = std::size_t(std::floor(position));
+    const double low = Ranked(counts, minimum, below);
+    if (below + 1 >= size)
+        return low;
+    const double high = Ranked(counts, minimum, below + 1);
+    return low + (high - low) * (position - double(below));
+}
+
 } // namespace
 
 double Tenths(double shown)
@@ -40,13 +70,33 @@ double FreedmanDiaconisWidth(std::span<const double> tenths)
 {
     if (tenths.size() < 2)
         return 1.0;
-    std::vector<double> values(tenths.begin(), tenths.end());
-    const double n = double(values.size());
-    const double spread = Quantile(values, 0.75) - Quantile(values, 0.25);
-    if (spread > 0.0)
-        return std::max(1.0, std::ceil(2.0 * spread / std::cbrt(n)));
+    const double n = double(tenths.size());
     const auto [minimum, maximum] = std::ranges::minmax(tenths);
     const double range = maximum - minimum;
+    double spread = 0.0;
+    if (range >= 0.0 && range < double(CountedRange)) {
+        // Whole tenths over a narrow range, as a lot's densities are: the
+        // quartiles from a count of each value, without sorting a million.
+        std::vector<std::uint64_t> counts(std::size_t(range) + 1, 0);
+        bool whole = true;
+        for (const double value : tenths) {
+            const double offset = value - minimum;
+            whole = whole && offset == std::floor(offset);
+            ++counts[std::size_t(offset)];
+        }
+        if (whole) {
+            spread = CountedQuantile(counts, minimum, tenths.size(), 0.75) -
+                     CountedQuantile(counts, minimum, tenths.size(), 0.25);
+        } else {
+            std::vector<double> values(tenths.begin(), tenths.end());
+            spread = Quantile(values, 0.75) - Quantile(values, 0.25);
+        }
+    } else {
+        std::vector<double> values(tenths.begin(), tenths.end());
+        spread = Quantile(values, 0.75) - Quantile(values, 0.25);
+    }
+    if (spread > 0.0)
+        return std::max(1.0, std::ceil(2.0 * spread / std::cbrt(n)));
     if (range <= 0.0)
         return 1.0;
     return std::max(1.0, std::ceil(range / (std::ceil(std::log2(n)) + 1.0)));

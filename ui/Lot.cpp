@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTimer>
 
 #if defined(VARLO_HAVE_PRINT_SUPPORT)
 #include <QtPrintSupport/qtprintsupportglobal.h>
@@ -234,7 +235,27 @@ void TLotForm::loaderFinished()
     m_loadingLabel->setText(
         QStringLiteral("%L1 rows read from %2").arg(lot->rowCount()).arg(lot->fileName));
     m_model->setLot(std::move(lot));
+    // Until the summary below arrives, one asked for is this lot's.
+    m_summary.reset();
     m_ui->lotTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // The table's reset on a million rows holds the event loop for a while:
+    // the columns' widths, the summary and the histogram follow in a turn of
+    // their own, so that the window answers in between: a timer, as queued
+    // calls run one after another before the event loop turns to its timers
+    // and input. What the reading thread worked out goes along; the thread
+    // itself is gone by then.
+    QTimer::singleShot(1, this,
+                       [this, shown = m_model->lot(), band = loader->band(),
+                        lotSummary = loader->summary(), width = loader->binWidth(),
+                        bins = loader->bins()] {
+                           if (m_model->lot() == shown)
+                               showLot(band, lotSummary, width, bins);
+                       });
+}
+
+void TLotForm::showLot(const Band &band, const density::LotSummary &lotSummary,
+                       const std::optional<double> &width, const Bins &bins)
+{
     m_ui->lotTable->resizeColumnsToContents();
     // A long note must not push the density and the status out of sight.
     const int widest = fontMetrics().averageCharWidth() * 24;
@@ -244,9 +265,9 @@ void TLotForm::loaderFinished()
     }
     // What the reading thread worked out stands unless the band or the bins
     // changed meanwhile.
-    m_summary.emplace(loader->band(), loader->summary());
-    if (loader->binWidth() == binWidth())
-        m_bins = loader->bins();
+    m_summary.emplace(band, lotSummary);
+    if (width == binWidth())
+        m_bins = bins;
     else
         m_bins = MakeBins(m_model->lot()->densities, binWidth());
     updateHistogram();

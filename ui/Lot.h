@@ -79,6 +79,9 @@ private:
     void binsChanged();
     void binChosen(std::optional<std::size_t> bin);
     void showAllRows();
+    // The second step of showing a read lot, with what its thread worked out.
+    void showLot(const lotview::Band &band, const density::LotSummary &lotSummary,
+                 const std::optional<double> &width, const lotview::Bins &bins);
     void updateSummary();
     void updateHistogram();
     void updateFilterLabel();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -85,6 +86,14 @@ void LotLoader::run()
             }
             if (got == 0)
                 break;
+            if (done == 0 && got < size) {
+                // The rows of the first chunk tell about how many the file
+                // holds; a tenth more spares the growing that a guess a
+                // little short would cost, and untouched room takes no pages.
+                const auto lines = std::count(chunk.constData(), chunk.constData() + got, '\n');
+                if (lines > 0)
+                    lot->reserveRows(std::size_t(double(size) / double(got) * double(lines) * 1.1));
+            }
             done += got;
             reading.feed(std::string_view(chunk.constData(), std::size_t(got)));
             if (sinceProgress.elapsed() >= ProgressInterval) {
@@ -116,12 +125,15 @@ void LotLoader::run()
     }
     lot->sha256 = digest;
     lot->blankLines = reading.blankLines();
+    lot->densities.reserve(lot->rowCount());
     for (std::size_t i = 0; i < lot->rowCount(); ++i) {
         if (lot->row(i).kind == RowKind::Ok)
             lot->densities.push_back(lot->row(i).shown);
     }
     m_bins = MakeBins(lot->densities, m_binWidth);
-    m_summary = lot->summary(m_band);
+    // Without a band, the reading's own summary is the lot's: one pass over
+    // a million rows fewer.
+    m_summary = m_band.range() ? lot->summary(m_band) : reading.summary();
     emit progressed(done, size, lot->rowCount());
     m_lot = std::move(lot);
 }

@@ -69,6 +69,8 @@ public:
     bool hasHeader() const { return m_hasHeader; }
     // Blank lines skipped, which the command's summary counts.
     std::uint64_t blankLines() const { return m_lot.summary().blankLines; }
+    // The command's summary of the rows handed on, without a band.
+    const density::LotSummary &summary() const { return m_lot.summary(); }
 
 private:
     void header(const std::vector<std::string_view> &cells);

@@ -2,7 +2,14 @@
 
 #include "lot/package_values.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <cstdint>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 namespace varlo::lotview
 {
@@ -30,7 +37,34 @@ bool SameName(std::string_view a, std::string_view b)
     return std::ranges::equal(a, b, {}, lower, lower);
 }
 
+// Room for a large lot in the system's large pages where it has them: tens of
+// megabytes otherwise fault in four kilobytes at a time, which costs the
+// reading thread about a tenth of its time.
+void AdviseLargePages([[maybe_unused]] const void *data, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t Large = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(Large - 1);
+    // Only advice: where the system declines, the pages come as before.
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 } // namespace
+
+void LotTable::reserveBytes(std::size_t bytes)
+{
+    m_store.reserve(bytes);
+    AdviseLargePages(m_store.data(), m_store.capacity());
+}
+
+void LotTable::reserveRows(std::size_t rows)
+{
+    m_rows.reserve(rows);
+    AdviseLargePages(m_rows.data(), m_rows.capacity() * sizeof(Row));
+}
 
 void LotTable::setHeader(std::span<const std::string_view> names)
 {

@@ -28,7 +28,9 @@ public:
 
     void setHeader(std::span<const std::string_view> names);
     // Makes room up front; the store only ever takes pages it writes to.
-    void reserveBytes(std::size_t bytes) { m_store.reserve(bytes); }
+    void reserveBytes(std::size_t bytes);
+    // Likewise for the rows, so a million of them are never copied to grow.
+    void reserveRows(std::size_t rows);
     void append(const RowResult &row);
 
     const std::vector<QString> &columnNames() const { return m_columns; }

@@ -92,6 +92,32 @@ private slots:
         QVERIFY(bins.counts.front() > 0);
         QVERIFY(bins.counts.back() > 0);
     }
+
+    // The quartiles interpolate between order statistics, whether the values
+    // are counted (whole tenths over a narrow range) or sorted.
+    void quartilesGiveTheWidth_data()
+    {
+        QTest::addColumn<Values>("tenths");
+        QTest::addColumn<double>("width");
+        // Sorted 1 1 3 3 3 5 7 9: quartiles 2.5 and 5.5, 2 * 3 / cbrt(8) = 3.
+        QTest::newRow("counted, repeated values") << Values{5, 1, 1, 9, 3, 3, 3, 7} << 3.0;
+        QTest::newRow("sorted, not whole") << Values{4.5, 0.5, 0.5, 8.5, 2.5, 2.5, 2.5, 6.5} << 3.0;
+        // 0 to 99: quartiles 24.75 and 74.25, 99 / cbrt(100) = 21.3.
+        Values hundred;
+        for (int i = 99; i >= 0; --i)
+            hundred.push_back(i);
+        QTest::newRow("counted, a hundred") << hundred << 22.0;
+        Values far = hundred;
+        far.back() = -5e6;
+        QTest::newRow("sorted, too wide to count") << far << 22.0;
+    }
+
+    void quartilesGiveTheWidth()
+    {
+        QFETCH(Values, tenths);
+        QFETCH(double, width);
+        QCOMPARE(FreedmanDiaconisWidth(tenths), width);
+    }
 };
 
 QTEST_GUILESS_MAIN(HistogramBinsTest)
