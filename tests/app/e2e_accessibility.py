@@ -16,7 +16,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from e2e_atspi import Failure, application, descendants, key, pump, wait_for
 
 MAIN_CAPTION = "Varlo Package Density Calculator"
 MM, GRAMS, DENSITY_UNIT = "millimetres", "grams", "grams per cubic decimetre"
@@ -59,50 +59,11 @@ BOUNDARIES = [
 ANSWER_SECONDS = 1.0
 
 
-class Failure(Exception):
-    pass
-
-
-def pump(seconds):
-    """Lets AT-SPI events arrive for `seconds`."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.iteration(False):
-            pass
-        time.sleep(0.02)
-
-
-def wait_for(what, find, seconds=10):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        found = find()
-        if found:
-            return found
-        pump(0.1)
-    raise Failure(f"timed out waiting for {what}")
-
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
 def window(app, role, caption):
     for child in app:
         if child is not None and child.getRoleName() == role and child.name == caption:
             return child
     return None
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def focusable_controls(node):
@@ -202,10 +163,6 @@ def check_every_field(where, fields):
     slowest = max(check_text_questions(where, field) for field in fields)
     print(f"    {where}: every text question of {len(fields)} fields answered "
           f"(slowest {slowest * 1000:.0f} ms)")
-
-
-def key(*keys):
-    subprocess.run(["xdotool", "key", *keys], check=True)
 
 
 def type_text(text):

@@ -15,48 +15,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
-
-
-class Failure(Exception):
-    pass
-
-
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.iteration(False):
-            pass
-        time.sleep(0.02)
-
-
-def wait_for(what, find, seconds=15):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        try:
-            found = find()
-        except Exception:  # a node may go away while it is read
-            found = None
-        if found:
-            return found
-        pump(0.1)
-    raise Failure(f"timed out waiting for {what}")
-
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
+from e2e_atspi import Failure, application, descendants, key, pump, wait_for
 
 
 def find(node, role, name):
@@ -69,10 +28,6 @@ def find(node, role, name):
 def expect(what, actual, expected):
     if actual != expected:
         raise Failure(f"{what}:\n  got      {actual!r}\n  expected {expected!r}")
-
-
-def key(*keys):
-    subprocess.run(["xdotool", "key", *keys], check=True)
 
 
 def type_text(text):
