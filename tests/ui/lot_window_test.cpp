@@ -178,10 +178,16 @@ private slots:
         QVERIFY(report.read(5) == "%PDF-");
         QCOMPARE(window.exportHistogram(directory.filePath("histogram.png")), QString());
         QVERIFY(!QImage(directory.filePath("histogram.png")).isNull());
+#if defined(VARLO_HAVE_SVG)
         QCOMPARE(window.exportHistogram(directory.filePath("histogram.svg")), QString());
         QFile svg(directory.filePath("histogram.svg"));
         QVERIFY(svg.open(QIODevice::ReadOnly));
         QVERIFY(svg.readAll().contains("<svg"));
+#else
+        // Without Qt SVG the export says so instead of writing a PNG under an SVG name.
+        QVERIFY(!window.exportHistogram(directory.filePath("histogram.svg")).isEmpty());
+        QVERIFY(!QFile::exists(directory.filePath("histogram.svg")));
+#endif
 
         // A lot file changed since it was read is not exported as if it were
         // the same lot.
