@@ -353,7 +353,14 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
     const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
     if (!standardInput)
         input.setFileName(path);
-    if (!(standardInput ? input.open(stdin, mode) : input.open(mode))) {
+#if defined(Q_OS_WIN)
+    // Qt's FILE* opening of a pipe fails on Windows ("Unknown error"); the
+    // descriptor opens it.
+    const bool opened = standardInput ? input.open(_fileno(stdin), mode) : input.open(mode);
+#else
+    const bool opened = standardInput ? input.open(stdin, mode) : input.open(mode);
+#endif
+    if (!opened) {
         Complain(name + ": " + Utf8(input.errorString()));
         return ExitTrouble;
     }

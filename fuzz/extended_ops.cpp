@@ -37,6 +37,20 @@ unsigned hardwareConditions()
 
 constexpr unsigned Trapped = FpInvalid | FpZeroDivide | FpOverflow;
 
+// The hardware's rounding to an integer in the current mode: glibc's
+// nearbyintl is the x87's frndint, while MinGW's handles unnormal operands in
+// its own way, so there the instruction itself is the reference.
+long double HardwareRoundToInteger(long double x)
+{
+#if defined(__MINGW32__) && (defined(__x86_64__) || defined(__i386__))
+    long double rounded;
+    asm volatile("frndint" : "=t"(rounded) : "0"(x));
+    return rounded;
+#else
+    return std::nearbyint(x);
+#endif
+}
+
 void compare(Extended soft, long double hard, const FpStatus &status, const char *what)
 {
     const Extended expected = x87::FromHardware(hard);
@@ -92,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             compare(Extended::div(a, b, status), hard, status, "div");
             break;
         case 4:
-            hard = std::nearbyint(ha);
+            hard = HardwareRoundToInteger(ha);
             compare(a.roundToInteger(status), hard, status, "round to integer");
             break;
         case 5:

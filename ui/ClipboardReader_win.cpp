@@ -1,6 +1,7 @@
 #include "ui/ClipboardReader.h"
 
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <windows.h>
 
@@ -50,6 +51,14 @@ bool HoldsText()
     return IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
 }
 
+// Only Qt's Windows platform puts Qt's clipboard on the system's; another one
+// (offscreen, minimal) keeps a clipboard of the program's own, which is then
+// the one to read.
+bool QtClipboardIsTheSystems()
+{
+    return QGuiApplication::platformName() == QLatin1String("windows");
+}
+
 } // namespace
 
 // Qt reads the clipboard through OLE and, when another program holds it open,
@@ -59,6 +68,8 @@ QString ReadClipboardText(QClipboard::Mode mode, std::chrono::milliseconds answe
 {
     // The wait is for an X11 owner's answers; here the clipboard is opened or not.
     (void)answerWait;
+    if (mode == QClipboard::Clipboard && !QtClipboardIsTheSystems())
+        return QGuiApplication::clipboard()->text(mode);
     if (mode != QClipboard::Clipboard || !HoldsText())
         return QString();
     // What this program copied is Qt's own, rendered on request.
@@ -88,6 +99,9 @@ QString ReadClipboardText(QClipboard::Mode mode, std::chrono::milliseconds answe
 
 bool ClipboardMayHoldText(QClipboard::Mode mode)
 {
+    if (mode == QClipboard::Clipboard && !QtClipboardIsTheSystems())
+        return QGuiApplication::clipboard()->mimeData(mode) &&
+               QGuiApplication::clipboard()->mimeData(mode)->hasText();
     return mode == QClipboard::Clipboard && HoldsText();
 }
 

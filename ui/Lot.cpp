@@ -611,7 +611,12 @@ void TLotForm::exportHistogramActionTrigger()
     QString filter;
     QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export histogram"), SuggestedPath(*m_model->lot(), "-histogram.png"),
-        QStringLiteral("PNG pictures (*.png);;SVG drawings (*.svg)"), &filter);
+#if defined(VARLO_HAVE_SVG)
+        QStringLiteral("PNG pictures (*.png);;SVG drawings (*.svg)"),
+#else
+        QStringLiteral("PNG pictures (*.png)"),
+#endif
+        &filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

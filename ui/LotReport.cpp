@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
+#if defined(VARLO_HAVE_SVG)
 #include <QSvgGenerator>
+#endif
 
 #include <algorithm>
 #include <vector>
@@ -183,6 +185,7 @@ QString WriteHistogramPicture(const QString &path, const HistogramPicture &pictu
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(14);
     if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+#if defined(VARLO_HAVE_SVG)
         QSvgGenerator svg;
         svg.setFileName(path);
         svg.setSize(size);
@@ -198,6 +201,9 @@ QString WriteHistogramPicture(const QString &path, const HistogramPicture &pictu
         painter.end();
         return QFileInfo(path).size() > 0 ? QString()
                                           : QStringLiteral("the file could not be written");
+#else
+        return QStringLiteral("this build cannot write SVG drawings; choose a PNG picture");
+#endif
     }
     // Twice the size on screen, so the picture stays sharp in a document.
     QImage image(size * 2, QImage::Format_RGB32);

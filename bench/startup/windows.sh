@@ -15,7 +15,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$0" "$build" "$runs"
 fi
 
-program=$build/varlo-calculator.exe
+program=$build/app/varlo-calculator.exe
 floor=$build/startup_floor.exe
 for file in "$program" "$floor" "$build/wine-run"; do
     [ -e "$file" ] || { echo "no $file: build the Windows tree first (tools/build-windows)" >&2; exit 1; }

@@ -60,12 +60,22 @@ void TypeInto(TLotForm &window, const char *field, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
+// The command's text with Unix line ends: on Windows it writes CRLF to its
+// streams, while the window keeps lines as Qt does.
+QByteArray UnixLines(QByteArray text)
+{
+#if defined(Q_OS_WIN)
+    text.replace("\r\n", "\n");
+#endif
+    return text;
+}
+
 QByteArray CommandOutput(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral(VARLO_DENSITY), arguments);
     process.waitForFinished(60000);
-    return process.readAllStandardOutput();
+    return UnixLines(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -103,7 +113,7 @@ private slots:
             process.start(QStringLiteral(VARLO_DENSITY),
                           {"--summary", "--range", "360:372", ExampleLot});
             process.waitForFinished(60000);
-            return process.readAllStandardError();
+            return UnixLines(process.readAllStandardError());
         }());
         const int status = window.model()->statusColumn();
         QCOMPARE(window.model()->data(window.model()->index(12, status), Qt::AccessibleTextRole),
@@ -178,10 +188,16 @@ private slots:
         QVERIFY(report.read(5) == "%PDF-");
         QCOMPARE(window.exportHistogram(directory.filePath("histogram.png")), QString());
         QVERIFY(!QImage(directory.filePath("histogram.png")).isNull());
+#if defined(VARLO_HAVE_SVG)
         QCOMPARE(window.exportHistogram(directory.filePath("histogram.svg")), QString());
         QFile svg(directory.filePath("histogram.svg"));
         QVERIFY(svg.open(QIODevice::ReadOnly));
         QVERIFY(svg.readAll().contains("<svg"));
+#else
+        // Without Qt SVG the export says so instead of writing a PNG under an SVG name.
+        QVERIFY(!window.exportHistogram(directory.filePath("histogram.svg")).isEmpty());
+        QVERIFY(!QFile::exists(directory.filePath("histogram.svg")));
+#endif
 
         // A lot file changed since it was read is not exported as if it were
         // the same lot.

@@ -41,7 +41,7 @@ expect 0 '368.4^M$' '' cylindrical 180 60 150 1250
 expect 0 '469.1^M$' '' cylindrical 152.9 60 155 1129.6
 expect 0 '444.3^M$' '' conical 200 160 150 72 52 1500
 expect 1 '' 'varlo-density: no yarn weight^M$' cylindrical 180 60 150 0
-expect 2 '' "varlo-density: TRAVERSE: not a number the field takes: '1.2.3'^M\$"$'\n'"Try 'varlo-density --help' for more information.^M\$" \
+expect 2 '' "varlo-density: TRAVERSE: invalid number '1.2.3'^M\$"$'\n'"Try 'varlo-density --help' for more information.^M\$" \
     cylindrical 180 60 1.2.3 1250
 
 lot=$(windows_path "$examples/lot.csv")
