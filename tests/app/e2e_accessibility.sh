@@ -15,10 +15,6 @@ fi
 
 # shellcheck source=tests/app/e2e_common.sh
 . "$here/e2e_common.sh"
-a11y_bus_up() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1
-}
 
 export QT_QPA_PLATFORM=xcb
 # Qt asks the desktop whether a screen reader runs; here none announces itself.

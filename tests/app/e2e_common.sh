@@ -22,6 +22,11 @@ visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | hea
 has_window() { [ -n "$(visible_window "$1")" ]; }
 has_no_window() { ! has_window "$1"; }
 focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Whether the accessibility bus answers on the session bus.
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1
+}
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # Waits until the window captioned `caption` is shown and has the focus, and
 # prints its id; `what` names the step in a failure. Call it directly or as an

@@ -14,10 +14,6 @@ fi
 
 # shellcheck source=tests/app/e2e_common.sh
 . "$here/e2e_common.sh"
-a11y_bus_up() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1
-}
 
 work=$(mktemp -d)
 pids=()
