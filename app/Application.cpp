@@ -64,7 +64,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 void Application::reportError(std::exception_ptr error)
 {
-    pendingErrors_.push_back(ErrorBoxText(ErrorMessage(std::move(error))));
+    m_pendingErrors.push_back(ErrorBoxText(ErrorMessage(std::move(error))));
     QMetaObject::invokeMethod(this, &Application::showPendingErrors, Qt::QueuedConnection);
 }
 
@@ -80,10 +80,10 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void Application::endSession()
 {
-    if (ending_)
+    if (m_ending)
         return;
-    ending_ = true;
-    pendingErrors_.clear();
+    m_ending = true;
+    m_pendingErrors.clear();
     const QList<QWidget *> windows = topLevelWidgets();
     for (QWidget *window : windows) {
         if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()) {
@@ -113,10 +113,10 @@ bool Application::event(QEvent *event)
 
 void Application::loadQtTranslations()
 {
-    removeTranslator(&qtTranslator_);
-    if (qtTranslator_.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        installTranslator(&qtTranslator_);
+    removeTranslator(&m_qtTranslator);
+    if (m_qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&m_qtTranslator);
     }
 }
 
@@ -127,18 +127,18 @@ void Application::loadQtTranslations()
 // have handed it back.
 void Application::showPendingErrors()
 {
-    if (showingErrors_ || pendingErrors_.empty()) {
+    if (m_showingErrors || m_pendingErrors.empty()) {
         return;
     }
-    showingErrors_ = true;
-    const auto done = qScopeGuard([this] { showingErrors_ = false; });
+    m_showingErrors = true;
+    const auto done = qScopeGuard([this] { m_showingErrors = false; });
     const ActiveFocus before;
-    while (!pendingErrors_.empty() && !ending_) {
-        const QString text = pendingErrors_.front();
-        pendingErrors_.pop_front();
+    while (!m_pendingErrors.empty() && !m_ending) {
+        const QString text = m_pendingErrors.front();
+        m_pendingErrors.pop_front();
         ShowErrorBox(text, before.window());
     }
-    if (!ending_) {
+    if (!m_ending) {
         before.restore();
     }
 }

@@ -41,12 +41,12 @@ private:
     void showPendingErrors();
     void loadQtTranslations();
 
-    std::deque<QString> pendingErrors_;
-    bool showingErrors_ = false;
-    bool ending_ = false;
+    std::deque<QString> m_pendingErrors;
+    bool m_showingErrors = false;
+    bool m_ending = false;
     // Qt's own texts (the fields' context menu, the standard buttons) in the
     // user's language; the program's texts are not translated.
-    QTranslator qtTranslator_;
+    QTranslator m_qtTranslator;
 };
 
 } // namespace varlo

@@ -38,22 +38,22 @@ public:
 #ifdef Q_OS_UNIX
         std::fflush(stderr);
 #ifdef Q_OS_LINUX
-        file_ = memfd_create("varlo-start", MFD_CLOEXEC);
+        m_file = memfd_create("varlo-start", MFD_CLOEXEC);
 #endif
-        if (file_ < 0) {
+        if (m_file < 0) {
             if (std::FILE *temporary = std::tmpfile()) {
-                file_ = dup(fileno(temporary));
+                m_file = dup(fileno(temporary));
                 std::fclose(temporary);
             }
         }
-        if (file_ < 0)
+        if (m_file < 0)
             return false;
-        saved_ = dup(STDERR_FILENO);
-        if (saved_ < 0 || dup2(file_, STDERR_FILENO) < 0) {
-            if (saved_ >= 0)
-                close(saved_);
-            close(file_);
-            saved_ = file_ = -1;
+        m_saved = dup(STDERR_FILENO);
+        if (m_saved < 0 || dup2(m_file, STDERR_FILENO) < 0) {
+            if (m_saved >= 0)
+                close(m_saved);
+            close(m_file);
+            m_saved = m_file = -1;
             return false;
         }
         return true;
@@ -67,26 +67,26 @@ public:
     {
         std::string caught;
 #ifdef Q_OS_UNIX
-        if (saved_ < 0)
+        if (m_saved < 0)
             return caught;
         std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        saved_ = -1;
-        if (lseek(file_, 0, SEEK_SET) == 0) {
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        if (lseek(m_file, 0, SEEK_SET) == 0) {
             char buffer[4096];
-            for (ssize_t n; (n = read(file_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t n; (n = read(m_file, buffer, sizeof buffer)) > 0;)
                 caught.append(buffer, static_cast<std::size_t>(n));
         }
-        close(file_);
-        file_ = -1;
+        close(m_file);
+        m_file = -1;
 #endif
         return caught;
     }
 
 private:
-    int file_ = -1;
-    int saved_ = -1;
+    int m_file = -1;
+    int m_saved = -1;
 };
 
 StandardErrorCapture Capture;

@@ -52,16 +52,16 @@ void ShowErrorBox(const QString &text, QWidget *owner)
 }
 
 ActiveFocus::ActiveFocus()
-    : window_(QApplication::activeWindow()), focus_(window_ ? window_->focusWidget() : nullptr)
+    : m_window(QApplication::activeWindow()), m_focus(m_window ? m_window->focusWidget() : nullptr)
 {
 }
 
 void ActiveFocus::restore() const
 {
-    if (window_) {
-        window_->activateWindow();
-        if (focus_) {
-            focus_->setFocus(Qt::ActiveWindowFocusReason);
+    if (m_window) {
+        m_window->activateWindow();
+        if (m_focus) {
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
         }
     }
 }

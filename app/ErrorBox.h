@@ -24,12 +24,12 @@ class ActiveFocus
 {
 public:
     ActiveFocus();
-    QWidget *window() const { return window_; }
+    QWidget *window() const { return m_window; }
     void restore() const;
 
 private:
-    QPointer<QWidget> window_;
-    QPointer<QWidget> focus_;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
 };
 
 } // namespace varlo

@@ -46,8 +46,8 @@ public:
             return false;
         }
         // Every top-level window gets the message: one renewal for all of them.
-        if (!pending_) {
-            pending_ = true;
+        if (!m_pending) {
+            m_pending = true;
             QMetaObject::invokeMethod(this, &RegionalSettingsFilter::renew, Qt::QueuedConnection);
         }
         return false;
@@ -56,7 +56,7 @@ public:
 private:
     void renew()
     {
-        pending_ = false;
+        m_pending = false;
         {
             const QSystemLocale renewal;
         }
@@ -64,7 +64,7 @@ private:
         QCoreApplication::sendEvent(parent(), &change);
     }
 
-    bool pending_ = false;
+    bool m_pending = false;
 };
 
 } // namespace

@@ -120,8 +120,8 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         std::perror("varlo-calculator: socketpair");
         return;
     }
-    notifier_ = new QSocketNotifier(Sockets.loop[1], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+    m_notifier = new QSocketNotifier(Sockets.loop[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
     if (Watchdog == nullptr)
         Watchdog = new std::thread(WatchOverTheEnd);
 
@@ -142,7 +142,7 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 
 TerminationSignals::~TerminationSignals()
 {
-    if (!notifier_)
+    if (!m_notifier)
         return;
     for (std::size_t i = 0; i < HandledSignals.size(); ++i) {
         if (PreviousActions[i].replaced)
@@ -150,7 +150,7 @@ TerminationSignals::~TerminationSignals()
         PreviousActions[i].replaced = false;
     }
     StopWatchdog();
-    delete notifier_;
+    delete m_notifier;
 }
 
 void TerminationSignals::readSignal()

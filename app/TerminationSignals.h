@@ -30,7 +30,7 @@ signals:
 private:
     void readSignal();
 
-    QSocketNotifier *notifier_ = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
 };
 
 } // namespace varlo

@@ -25,7 +25,7 @@ namespace
 class SessionEndFilter : public QAbstractNativeEventFilter
 {
 public:
-    explicit SessionEndFilter(TerminationSignals *owner) : owner_(owner) {}
+    explicit SessionEndFilter(TerminationSignals *owner) : m_owner(owner) {}
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
@@ -34,7 +34,7 @@ public:
         const MSG *msg = static_cast<const MSG *>(message);
         if (msg->message != WM_ENDSESSION || msg->wParam == FALSE)
             return false;
-        emit owner_->received(SIGTERM);
+        emit m_owner->received(SIGTERM);
         std::fflush(nullptr);
         // Not ExitProcess: it would run the DLLs' teardown under a live
         // application object.
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    TerminationSignals *owner_;
+    TerminationSignals *m_owner;
 };
 
 // The filter of the one instance.

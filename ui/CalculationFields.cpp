@@ -33,7 +33,7 @@ void ShowOutcome(NumericEdit &result, const CalculationOutcome &outcome)
     if (outcome.status == CalculationStatus::Density)
         result.setNumberValue(outcome.density);
     else
-        result.Clear();
+        result.clear();
     ResultAnnouncement::of(result.window()).announce(OutcomeAnnouncement(outcome, result.text()));
 }
 

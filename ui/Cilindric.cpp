@@ -15,19 +15,19 @@ TCilindricForm::TCilindricForm(QWidget *parent)
     m_ui->setupUi(this);
     ApplyLayoutFonts(this);
     connect(m_ui->calcButton, &QPushButton::clicked, this, &TCilindricForm::calcButtonClick);
-    FormCreate();
+    formCreate();
 }
 
 TCilindricForm::~TCilindricForm() = default;
 
-void TCilindricForm::FormCreate()
+void TCilindricForm::formCreate()
 {
     CallReportingErrors([this] {
-        m_ui->packEdit->Clear();
-        m_ui->dyeEdit->Clear();
-        m_ui->travEdit->Clear();
-        m_ui->yarnEdit->Clear();
-        m_ui->densEdit->Clear();
+        m_ui->packEdit->clear();
+        m_ui->dyeEdit->clear();
+        m_ui->travEdit->clear();
+        m_ui->yarnEdit->clear();
+        m_ui->densEdit->clear();
     });
 }
 

@@ -23,7 +23,7 @@ public:
     ~TCilindricForm() override;
 
 private:
-    void FormCreate();
+    void formCreate();
     void calcButtonClick();
 
     std::unique_ptr<Ui::CilindricForm> m_ui;

@@ -56,20 +56,20 @@ public:
         return reader.get();
     }
 
-    ~SelectionReader() { xcb_disconnect(connection_); }
+    ~SelectionReader() { xcb_disconnect(m_connection); }
     SelectionReader(const SelectionReader &) = delete;
     SelectionReader &operator=(const SelectionReader &) = delete;
 
     xcb_atom_t selectionAtom(QClipboard::Mode mode) const
     {
-        return mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : clipboard_;
+        return mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : m_clipboard;
     }
 
     bool hasOwner(xcb_atom_t selection) const
     {
         const ReplyPtr<xcb_get_selection_owner_reply_t> reply(
-            xcb_get_selection_owner_reply(connection_,
-                                          xcb_get_selection_owner(connection_, selection), nullptr),
+            xcb_get_selection_owner_reply(
+                m_connection, xcb_get_selection_owner(m_connection, selection), nullptr),
             &std::free);
         return reply && reply->owner != XCB_NONE;
     }
@@ -83,7 +83,7 @@ public:
         if (!time)
             return std::nullopt;
         const std::optional<Transfer> formats =
-            convert(selection, targets_, *time, answerWait, end);
+            convert(selection, m_targets, *time, answerWait, end);
         if (!formats)
             return std::nullopt;
         const xcb_atom_t format = textFormat(*formats);
@@ -105,29 +105,29 @@ private:
         QByteArray data;
     };
 
-    explicit SelectionReader(xcb_connection_t *connection) : connection_(connection)
+    explicit SelectionReader(xcb_connection_t *connection) : m_connection(connection)
     {
         const char *const names[] = {
             "CLIPBOARD", "TARGETS",         "UTF8_STRING",         "text/plain;charset=utf-8",
             "INCR",      "VARLO_CLIPBOARD", "VARLO_CLIPBOARD_TIME"};
-        xcb_atom_t *const atoms[] = {&clipboard_, &targets_,  &utf8_,        &mimeUtf8_,
-                                     &incr_,      &property_, &timeProperty_};
+        xcb_atom_t *const atoms[] = {&m_clipboard, &m_targets,  &m_utf8,        &m_mimeUtf8,
+                                     &m_incr,      &m_property, &m_timeProperty};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t i = 0; i < std::size(names); ++i)
-            cookies[i] = xcb_intern_atom(connection_, 0,
+            cookies[i] = xcb_intern_atom(m_connection, 0,
                                          static_cast<uint16_t>(std::strlen(names[i])), names[i]);
         for (std::size_t i = 0; i < std::size(names); ++i) {
             const ReplyPtr<xcb_intern_atom_reply_t> reply(
-                xcb_intern_atom_reply(connection_, cookies[i], nullptr), &std::free);
+                xcb_intern_atom_reply(m_connection, cookies[i], nullptr), &std::free);
             *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_NONE);
         }
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        window_ = xcb_generate_id(connection_);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
         const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                           &propertyChanges);
-        xcb_flush(connection_);
+        xcb_flush(m_connection);
     }
 
     // The display Qt uses, which `-display` may have chosen instead of DISPLAY.
@@ -150,15 +150,15 @@ private:
     ReplyPtr<xcb_generic_event_t> nextEvent(Clock::time_point deadline, Wanted &&wanted)
     {
         for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
                 ReplyPtr<xcb_generic_event_t> owned(event, &std::free);
                 if (wanted(*event))
                     return owned;
             }
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(connection_))
+            if (left.count() <= 0 || xcb_connection_has_error(m_connection))
                 return ReplyPtr<xcb_generic_event_t>(nullptr, &std::free);
-            pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
             poll(&readable, 1, static_cast<int>(left.count()));
         }
     }
@@ -169,18 +169,18 @@ private:
         if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto &change = reinterpret_cast<const xcb_property_notify_event_t &>(event);
-        return change.window == window_ && change.atom == property && change.state == state;
+        return change.window == m_window && change.atom == property && change.state == state;
     }
 
     // The server's time now: ICCCM asks for a real time in selection requests,
     // and the time is what tells answers to different requests apart.
     std::optional<xcb_timestamp_t> serverTime(Clock::time_point deadline)
     {
-        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, timeProperty_,
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_timeProperty,
                             XCB_ATOM_STRING, 8, 0, nullptr);
-        xcb_flush(connection_);
+        xcb_flush(m_connection);
         const auto event = nextEvent(deadline, [this](const xcb_generic_event_t &e) {
-            return isPropertyChange(e, timeProperty_, XCB_PROPERTY_NEW_VALUE);
+            return isPropertyChange(e, m_timeProperty, XCB_PROPERTY_NEW_VALUE);
         });
         if (!event)
             return std::nullopt;
@@ -195,8 +195,8 @@ private:
         uint32_t offset = 0;
         for (;;) {
             const ReplyPtr<xcb_get_property_reply_t> reply(
-                xcb_get_property_reply(connection_,
-                                       xcb_get_property(connection_, 0, window_, property_,
+                xcb_get_property_reply(m_connection,
+                                       xcb_get_property(m_connection, 0, m_window, m_property,
                                                         XCB_GET_PROPERTY_TYPE_ANY, offset,
                                                         1u << 20),
                                        nullptr),
@@ -211,8 +211,8 @@ private:
                 break;
             offset += static_cast<uint32_t>(length) / 4;
         }
-        xcb_delete_property(connection_, window_, property_);
-        xcb_flush(connection_);
+        xcb_delete_property(m_connection, m_window, m_property);
+        xcb_flush(m_connection);
         return transfer;
     }
 
@@ -222,16 +222,16 @@ private:
                                     std::chrono::milliseconds answerWait, Clock::time_point end)
     {
         const auto answerDeadline = [&] { return std::min(Clock::now() + answerWait, end); };
-        xcb_delete_property(connection_, window_, property_);
-        xcb_convert_selection(connection_, window_, selection, target, property_, time);
-        xcb_flush(connection_);
+        xcb_delete_property(m_connection, m_window, m_property);
+        xcb_convert_selection(m_connection, m_window, selection, target, m_property, time);
+        xcb_flush(m_connection);
         const auto answer = nextEvent(answerDeadline(), [&](const xcb_generic_event_t &event) {
             if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
                 return false;
             const auto &notify = reinterpret_cast<const xcb_selection_notify_event_t &>(event);
-            return notify.requestor == window_ && notify.selection == selection &&
+            return notify.requestor == m_window && notify.selection == selection &&
                    notify.target == target && notify.time == time &&
-                   (notify.property == property_ || notify.property == XCB_NONE);
+                   (notify.property == m_property || notify.property == XCB_NONE);
         });
         if (!answer)
             return std::nullopt;
@@ -239,14 +239,14 @@ private:
             XCB_NONE)
             return Transfer{}; // refused
         Transfer transfer = takeProperty();
-        if (transfer.type != incr_)
+        if (transfer.type != m_incr)
             return transfer;
         // The owner sends the text in pieces, each when the last is taken,
         // and an empty piece at the end.
         Transfer whole{XCB_NONE, QByteArray()};
         for (;;) {
             const auto piece = nextEvent(answerDeadline(), [this](const xcb_generic_event_t &e) {
-                return isPropertyChange(e, property_, XCB_PROPERTY_NEW_VALUE);
+                return isPropertyChange(e, m_property, XCB_PROPERTY_NEW_VALUE);
             });
             if (!piece)
                 return std::nullopt;
@@ -265,7 +265,7 @@ private:
             return XCB_NONE;
         const auto *offered = reinterpret_cast<const xcb_atom_t *>(formats.data.constData());
         const auto count = static_cast<std::size_t>(formats.data.size()) / sizeof(xcb_atom_t);
-        for (const xcb_atom_t preferred : {utf8_, mimeUtf8_, xcb_atom_t(XCB_ATOM_STRING)}) {
+        for (const xcb_atom_t preferred : {m_utf8, m_mimeUtf8, xcb_atom_t(XCB_ATOM_STRING)}) {
             if (preferred != XCB_NONE &&
                 std::find(offered, offered + count, preferred) != offered + count)
                 return preferred;
@@ -273,15 +273,15 @@ private:
         return XCB_NONE;
     }
 
-    xcb_connection_t *connection_;
-    xcb_window_t window_ = XCB_NONE;
-    xcb_atom_t clipboard_ = XCB_NONE;
-    xcb_atom_t targets_ = XCB_NONE;
-    xcb_atom_t utf8_ = XCB_NONE;
-    xcb_atom_t mimeUtf8_ = XCB_NONE;
-    xcb_atom_t incr_ = XCB_NONE;
-    xcb_atom_t property_ = XCB_NONE;
-    xcb_atom_t timeProperty_ = XCB_NONE;
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    xcb_atom_t m_targets = XCB_NONE;
+    xcb_atom_t m_utf8 = XCB_NONE;
+    xcb_atom_t m_mimeUtf8 = XCB_NONE;
+    xcb_atom_t m_incr = XCB_NONE;
+    xcb_atom_t m_property = XCB_NONE;
+    xcb_atom_t m_timeProperty = XCB_NONE;
 };
 
 // The reader when another program's X11 selection is to be read, else null:

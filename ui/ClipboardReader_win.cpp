@@ -24,24 +24,24 @@ class OpenClipboardGuard
 public:
     OpenClipboardGuard()
     {
-        for (int attempt = 0; attempt < OpenAttempts && !open_; ++attempt) {
+        for (int attempt = 0; attempt < OpenAttempts && !m_open; ++attempt) {
             if (attempt > 0)
                 std::this_thread::sleep_for(OpenRetryPause);
-            open_ = OpenClipboard(nullptr) != FALSE;
+            m_open = OpenClipboard(nullptr) != FALSE;
         }
     }
     ~OpenClipboardGuard()
     {
-        if (open_)
+        if (m_open)
             CloseClipboard();
     }
     OpenClipboardGuard(const OpenClipboardGuard &) = delete;
     OpenClipboardGuard &operator=(const OpenClipboardGuard &) = delete;
 
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return m_open; }
 
 private:
-    bool open_ = false;
+    bool m_open = false;
 };
 
 // Windows offers every text as CF_UNICODETEXT, converting CF_TEXT and

@@ -15,21 +15,21 @@ TConicForm::TConicForm(QWidget *parent)
     m_ui->setupUi(this);
     ApplyLayoutFonts(this);
     connect(m_ui->calcButton, &QPushButton::clicked, this, &TConicForm::calcButtonClick);
-    FormCreate();
+    formCreate();
 }
 
 TConicForm::~TConicForm() = default;
 
-void TConicForm::FormCreate()
+void TConicForm::formCreate()
 {
     CallReportingErrors([this] {
-        m_ui->maxpackEdit->Clear();
-        m_ui->minpackEdit->Clear();
-        m_ui->travEdit->Clear();
-        m_ui->maxdiamEdit->Clear();
-        m_ui->mindiamEdit->Clear();
-        m_ui->yarnEdit->Clear();
-        m_ui->densEdit->Clear();
+        m_ui->maxpackEdit->clear();
+        m_ui->minpackEdit->clear();
+        m_ui->travEdit->clear();
+        m_ui->maxdiamEdit->clear();
+        m_ui->mindiamEdit->clear();
+        m_ui->yarnEdit->clear();
+        m_ui->densEdit->clear();
     });
 }
 

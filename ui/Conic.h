@@ -23,7 +23,7 @@ public:
     ~TConicForm() override;
 
 private:
-    void FormCreate();
+    void formCreate();
     void calcButtonClick();
 
     std::unique_ptr<Ui::ConicForm> m_ui;

@@ -437,7 +437,7 @@ void TLotForm::readSettings()
         if (value > 0.0)
             edit->setNumberValue(value);
         else
-            edit->Clear();
+            edit->clear();
     };
     restore(m_ui->lowEdit, low);
     restore(m_ui->highEdit, high);

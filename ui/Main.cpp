@@ -31,18 +31,18 @@ QAccessibleInterface *MainFormAccessible(const QString &className, QObject *obje
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::MainForm>())
+TMainForm::TMainForm(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::MainForm>())
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(MainFormAccessible);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     ApplyLayoutFonts(this);
-    connect(ui->cilButton, &QAbstractButton::clicked, this, &TMainForm::cilButtonClick);
-    connect(ui->conButton, &QAbstractButton::clicked, this, &TMainForm::conButtonClick);
-    connect(ui->exitButton, &QAbstractButton::clicked, this, &TMainForm::exitButtonClick);
+    connect(m_ui->cilButton, &QAbstractButton::clicked, this, &TMainForm::cilButtonClick);
+    connect(m_ui->conButton, &QAbstractButton::clicked, this, &TMainForm::conButtonClick);
+    connect(m_ui->exitButton, &QAbstractButton::clicked, this, &TMainForm::exitButtonClick);
     InstallLotEntry(this);
 }
 
@@ -50,12 +50,12 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::cilButtonClick()
 {
-    ShowCalculator<TCilindricForm>();
+    showCalculator<TCilindricForm>();
 }
 
 void TMainForm::conButtonClick()
 {
-    ShowCalculator<TConicForm>();
+    showCalculator<TConicForm>();
 }
 
 void TMainForm::exitButtonClick()
@@ -65,7 +65,7 @@ void TMainForm::exitButtonClick()
 
 // Every opening gets a new window, so no text typed in an earlier one survives.
 // The window is destroyed as soon as its modal display ends, however it ended.
-template <typename CalculatorForm> void TMainForm::ShowCalculator()
+template <typename CalculatorForm> void TMainForm::showCalculator()
 {
     CallReportingErrors([this] {
         const QPointer<QWidget> opener = focusWidget();

@@ -28,9 +28,9 @@ public:
     void exitButtonClick();
 
 private:
-    template <typename CalculatorForm> void ShowCalculator();
+    template <typename CalculatorForm> void showCalculator();
 
-    std::unique_ptr<Ui::MainForm> ui;
+    std::unique_ptr<Ui::MainForm> m_ui;
 };
 
 } // namespace varlo

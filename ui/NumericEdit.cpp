@@ -111,7 +111,7 @@ NumericEdit::NumericEdit(QWidget *parent) : QLineEdit(parent)
     setDragEnabled(false);
 }
 
-void NumericEdit::Clear()
+void NumericEdit::clear()
 {
     setText(QString());
 }

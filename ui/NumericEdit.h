@@ -26,7 +26,9 @@ public:
     explicit NumericEdit(QWidget *parent = nullptr);
 
     // Empties the field directly, without the rewriting of a text assignment.
-    void Clear();
+    // Hides QLineEdit::clear() on purpose: that one is an undoable edit, so
+    // Ctrl+Z would bring back whatever the field held before it was emptied.
+    void clear();
 
     // The field's number by the read rule; empty or unreadable text reads as 0.
     // Throws EOverflow when the number lies beyond the double range.

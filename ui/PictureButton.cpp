@@ -117,32 +117,32 @@ const QImage &PictureButton::FaceCopy::of(const QImage &glyph, QColor face)
 
 void PictureButton::setGlyph(const QPixmap &glyph)
 {
-    glyph_ = glyph.toImage();
-    glyphOnFace_.clear();
-    glyphFile_.clear();
+    m_glyph = glyph.toImage();
+    m_glyphOnFace.clear();
+    m_glyphFile.clear();
     update();
 }
 
 void PictureButton::setHighDensityGlyph(const QPixmap &glyph)
 {
-    highDensityGlyph_.setImage(glyph.toImage());
-    highDensityGlyphOnFace_.clear();
+    m_highDensityGlyph.setImage(glyph.toImage());
+    m_highDensityGlyphOnFace.clear();
     update();
 }
 
 void PictureButton::setGlyphFile(const QString &path)
 {
-    glyph_ = ReadArtwork(path);
-    glyphOnFace_.clear();
-    highDensityGlyph_.setPath(HighDensityArtworkPath(path));
-    highDensityGlyphOnFace_.clear();
-    glyphFile_ = path;
+    m_glyph = ReadArtwork(path);
+    m_glyphOnFace.clear();
+    m_highDensityGlyph.setPath(HighDensityArtworkPath(path));
+    m_highDensityGlyphOnFace.clear();
+    m_glyphFile = path;
     update();
 }
 
 void PictureButton::setGlyphLayout(GlyphLayout layout)
 {
-    glyphLayout_ = layout;
+    m_glyphLayout = layout;
     update();
 }
 
@@ -175,16 +175,16 @@ void PictureButton::paintButton()
     const QString caption = text();
     const QSize captionSize(QFontMetrics(font()).horizontalAdvance(caption), CaptionHeight(font()));
     const QColor face = pal.color(QPalette::Button);
-    const QImage &glyph = glyphOnFace_.of(glyph_, face);
+    const QImage &glyph = m_glyphOnFace.of(m_glyph, face);
     const ButtonContentPlacement placement =
-        PlaceButtonContent(size(), glyph.size(), captionSize, glyphLayout_);
+        PlaceButtonContent(size(), glyph.size(), captionSize, m_glyphLayout);
     const QPoint shift = pressed ? QPoint(1, 1) : QPoint(0, 0);
 
     if (!glyph.isNull()) {
         const QPoint topLeft = placement.glyphTopLeft + shift;
-        if (devicePixelRatioF() > 1.0 && !highDensityGlyph_.image().isNull()) {
+        if (devicePixelRatioF() > 1.0 && !m_highDensityGlyph.image().isNull()) {
             // Every pixel of the sharper glyph, in the ordinary glyph's logical box.
-            const QImage &sharp = highDensityGlyphOnFace_.of(highDensityGlyph_.image(), face);
+            const QImage &sharp = m_highDensityGlyphOnFace.of(m_highDensityGlyph.image(), face);
             painter.drawImage(QRectF(QPointF(topLeft), QSizeF(glyph.size())), sharp,
                               QRectF(QPointF(0, 0), QSizeF(sharp.size())));
         } else {

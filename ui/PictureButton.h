@@ -37,20 +37,20 @@ public:
 
     explicit PictureButton(QWidget *parent = nullptr);
 
-    QPixmap glyph() const { return QPixmap::fromImage(glyph_); }
+    QPixmap glyph() const { return QPixmap::fromImage(m_glyph); }
     void setGlyph(const QPixmap &glyph);
 
     // The same glyph at twice the size in pixels (name@2x in the artwork).
-    QPixmap highDensityGlyph() const { return QPixmap::fromImage(highDensityGlyph_.image()); }
+    QPixmap highDensityGlyph() const { return QPixmap::fromImage(m_highDensityGlyph.image()); }
     void setHighDensityGlyph(const QPixmap &glyph);
 
     // The glyph read from an artwork file (ReadArtwork), and as its
     // high-density copy the file beside it (HighDensityArtworkPath), read the
     // first time the button is drawn at more than one device pixel per pixel.
-    QString glyphFile() const { return glyphFile_; }
+    QString glyphFile() const { return m_glyphFile; }
     void setGlyphFile(const QString &path);
 
-    GlyphLayout glyphLayout() const { return glyphLayout_; }
+    GlyphLayout glyphLayout() const { return m_glyphLayout; }
     void setGlyphLayout(GlyphLayout layout);
 
 protected:
@@ -71,12 +71,12 @@ private:
     void paintButton();
     void handleKey(QKeyEvent *event);
 
-    QImage glyph_;
-    FaceCopy glyphOnFace_;
-    LazyHighDensityImage highDensityGlyph_;
-    FaceCopy highDensityGlyphOnFace_;
-    QString glyphFile_;
-    GlyphLayout glyphLayout_ = GlyphLeft;
+    QImage m_glyph;
+    FaceCopy m_glyphOnFace;
+    LazyHighDensityImage m_highDensityGlyph;
+    FaceCopy m_highDensityGlyphOnFace;
+    QString m_glyphFile;
+    GlyphLayout m_glyphLayout = GlyphLeft;
 };
 
 // Where a picture button puts its glyph and caption, relative to the button's

@@ -200,17 +200,17 @@ private:
     Application *app() const { return static_cast<Application *>(QCoreApplication::instance()); }
     void showMainForm();
 
-    std::unique_ptr<varlo::TMainForm> mainForm;
-    QTimer watchdog;
+    std::unique_ptr<varlo::TMainForm> m_mainForm;
+    QTimer m_watchdog;
 };
 
 void ApplicationTest::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     // A test that fails before it closes a dialog must not hang the run.
-    watchdog.setSingleShot(true);
-    watchdog.setInterval(10000);
-    connect(&watchdog, &QTimer::timeout, this, [] {
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(10000);
+    connect(&m_watchdog, &QTimer::timeout, this, [] {
         const QList<QWidget *> windows = QApplication::topLevelWidgets();
         for (QWidget *window : windows) {
             if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()) {
@@ -222,21 +222,21 @@ void ApplicationTest::initTestCase()
 
 void ApplicationTest::init()
 {
-    watchdog.start();
+    m_watchdog.start();
 }
 
 void ApplicationTest::cleanup()
 {
-    watchdog.stop();
-    mainForm.reset();
+    m_watchdog.stop();
+    m_mainForm.reset();
 }
 
 void ApplicationTest::showMainForm()
 {
-    mainForm = std::make_unique<varlo::TMainForm>();
-    mainForm->show();
-    mainForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(mainForm.get()));
+    m_mainForm = std::make_unique<varlo::TMainForm>();
+    m_mainForm->show();
+    m_mainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_mainForm.get()));
 }
 
 void ApplicationTest::namesTheProgram()
@@ -387,7 +387,7 @@ void ApplicationTest::showsOverflowAndKeepsTheCalculatorUsable()
         Type(calculator, "travEdit", QStringLiteral("10000000000000"));
         ClickEquals(calculator);
     });
-    QTest::keyClick(mainForm->findChild<QWidget *>(QStringLiteral("cilButton")), Qt::Key_Return);
+    QTest::keyClick(m_mainForm->findChild<QWidget *>(QStringLiteral("cilButton")), Qt::Key_Return);
 
     QCOMPARE(seen.resultBefore, shown);
     QCOMPARE(seen.caption, QStringLiteral("Varlo Calculator"));
@@ -427,7 +427,7 @@ void ApplicationTest::showsEveryErrorInItsOwnBoxInOrder()
 
     QCOMPARE(texts, QStringList({QStringLiteral("First."), QStringLiteral("Second.")}));
     QCOMPARE(mostAtOnce, 1);
-    QTRY_VERIFY(QApplication::activeWindow() == mainForm.get());
+    QTRY_VERIFY(QApplication::activeWindow() == m_mainForm.get());
     QCOMPARE(FocusName(), QStringLiteral("cilButton"));
 }
 
@@ -501,7 +501,7 @@ void ApplicationTest::qtTextsFollowTheUsersLocaleAtStart()
 {
     const bool german = qgetenv("VARLO_EXPECTED_QT_LANGUAGE") == "de";
     showMainForm();
-    QCOMPARE(mainForm->windowTitle(), QStringLiteral("Varlo Package Density Calculator"));
+    QCOMPARE(m_mainForm->windowTitle(), QStringLiteral("Varlo Package Density Calculator"));
     varlo::NumericEdit field;
     field.show();
     QVERIFY(QTest::qWaitForWindowExposed(&field));
@@ -523,7 +523,7 @@ void ApplicationTest::qtTextsFollowTheLanguage()
     const auto restore = qScopeGuard([&] { changeLocale(QLocale::c()); });
 
     showMainForm();
-    const QString caption = mainForm->windowTitle();
+    const QString caption = m_mainForm->windowTitle();
     varlo::NumericEdit field;
     field.show();
     QVERIFY(QTest::qWaitForWindowExposed(&field));
@@ -532,7 +532,7 @@ void ApplicationTest::qtTextsFollowTheLanguage()
     const QStringList german = menuTexts(&field);
     QVERIFY2(german.contains(QStringLiteral("Rückgängig")), qPrintable(german.join(u',')));
     QVERIFY2(german.contains(QStringLiteral("Einfügen")), qPrintable(german.join(u',')));
-    QCOMPARE(mainForm->windowTitle(), caption);
+    QCOMPARE(m_mainForm->windowTitle(), caption);
 
     changeLocale(QLocale::c());
     const QStringList english = menuTexts(&field);
@@ -558,7 +558,7 @@ void ApplicationTest::sessionEndClosesCalculatorAndBoxWithoutAsking()
         app()->reportError(std::make_exception_ptr(varlo::Error("First")));
         app()->reportError(std::make_exception_ptr(varlo::Error("Never shown")));
     });
-    QTest::keyClick(mainForm->findChild<QWidget *>(QStringLiteral("cilButton")), Qt::Key_Return);
+    QTest::keyClick(m_mainForm->findChild<QWidget *>(QStringLiteral("cilButton")), Qt::Key_Return);
 
     // The click handler came back and destroyed the calculator; the box is gone
     // and the second error was dropped, not shown.
@@ -566,7 +566,7 @@ void ApplicationTest::sessionEndClosesCalculatorAndBoxWithoutAsking()
     QVERIFY(calculator.isNull());
     QVERIFY(box.isNull());
     QVERIFY(VisibleBoxes().isEmpty());
-    QVERIFY(mainForm->findChildren<QDialog *>().isEmpty());
+    QVERIFY(m_mainForm->findChildren<QDialog *>().isEmpty());
 }
 
 // The session manager asks for agreement before a log-off, and also when it only
@@ -594,12 +594,12 @@ void ApplicationTest::agreeingToLogOffEndsNothing()
         });
         app()->reportError(std::make_exception_ptr(varlo::Error("Still here")));
     });
-    QTest::keyClick(mainForm->findChild<QWidget *>(QStringLiteral("cilButton")), Qt::Key_Return);
+    QTest::keyClick(m_mainForm->findChild<QWidget *>(QStringLiteral("cilButton")), Qt::Key_Return);
 
     QVERIFY(boxStayed);
     QVERIFY(calculatorStayed);
     QVERIFY(calculator.isNull());
-    QVERIFY(mainForm->isVisible());
+    QVERIFY(m_mainForm->isVisible());
 #endif
 }
 

@@ -27,21 +27,21 @@ struct sigaction ActionOf(int signal)
 class ScopedAction
 {
 public:
-    ScopedAction(int signal, void (*handler)(int)) : signal_(signal)
+    ScopedAction(int signal, void (*handler)(int)) : m_signal(signal)
     {
         struct sigaction action {
         };
         action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, &saved_);
+        sigaction(signal, &action, &m_saved);
     }
-    ~ScopedAction() { sigaction(signal_, &saved_, nullptr); }
+    ~ScopedAction() { sigaction(m_signal, &m_saved, nullptr); }
     ScopedAction(const ScopedAction &) = delete;
     ScopedAction &operator=(const ScopedAction &) = delete;
 
 private:
-    int signal_;
-    struct sigaction saved_ {
+    int m_signal;
+    struct sigaction m_saved {
     };
 };
 

@@ -56,49 +56,49 @@ class ScriptedOwner
 {
 public:
     ScriptedOwner(QByteArray text, std::vector<Answer> script)
-        : text_(std::move(text)), script_(std::move(script)),
-          connection_(xcb_connect(nullptr, nullptr))
+        : m_text(std::move(text)), m_script(std::move(script)),
+          m_connection(xcb_connect(nullptr, nullptr))
     {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        window_ = xcb_generate_id(connection_);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
         const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                           &propertyChanges);
-        clipboard_ = atom("CLIPBOARD");
-        targets_ = atom("TARGETS");
-        utf8_ = atom("UTF8_STRING");
-        incr_ = atom("INCR");
-        xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
+        m_clipboard = atom("CLIPBOARD");
+        m_targets = atom("TARGETS");
+        m_utf8 = atom("UTF8_STRING");
+        m_incr = atom("INCR");
+        xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
         // A round trip: once it is back, the server has made this window the
         // owner, before any request the reader sends on its own connection.
         const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
             xcb_get_selection_owner_reply(
-                connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr),
+                m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr),
             &std::free);
-        if (!owner || owner->owner != window_)
+        if (!owner || owner->owner != m_window)
             qFatal("the scripted owner did not get the clipboard");
-        thread_ = std::thread([this] { serve(); });
+        m_thread = std::thread([this] { serve(); });
     }
 
     ~ScriptedOwner()
     {
-        stop_ = true;
-        thread_.join();
-        xcb_disconnect(connection_);
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_connection);
     }
     ScriptedOwner(const ScriptedOwner &) = delete;
     ScriptedOwner &operator=(const ScriptedOwner &) = delete;
 
-    int requests() const { return received_; }
+    int requests() const { return m_received; }
 
 private:
     xcb_atom_t atom(const char *name)
     {
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(
-                connection_,
-                xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                m_connection,
+                xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
                 nullptr),
             &std::free);
         return reply->atom;
@@ -113,20 +113,20 @@ private:
         notify.selection = request.selection;
         notify.target = request.target;
         notify.property = property;
-        xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char *>(&notify));
     }
 
     void hand(const xcb_selection_request_event_t &request)
     {
-        if (request.target == targets_) {
-            const xcb_atom_t formats[] = {targets_, utf8_};
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor,
+        if (request.target == m_targets) {
+            const xcb_atom_t formats[] = {m_targets, m_utf8};
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor,
                                 request.property, XCB_ATOM_ATOM, 32, 2, formats);
         } else {
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor,
-                                request.property, utf8_, 8, static_cast<uint32_t>(text_.size()),
-                                text_.constData());
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor,
+                                request.property, m_utf8, 8, static_cast<uint32_t>(m_text.size()),
+                                m_text.constData());
         }
         notify(request, request.property);
     }
@@ -135,13 +135,13 @@ private:
     // the rest never comes.
     void stallHalfway(const xcb_selection_request_event_t &request)
     {
-        const uint32_t size = static_cast<uint32_t>(text_.size());
+        const uint32_t size = static_cast<uint32_t>(m_text.size());
         const uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(connection_, request.requestor, XCB_CW_EVENT_MASK, &watch);
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-                            incr_, 32, 1, &size);
+        xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, &watch);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor,
+                            request.property, m_incr, 32, 1, &size);
         notify(request, request.property);
-        pendingPiece_ = request;
+        m_pendingPiece = request;
     }
 
     void answer(const Request &request)
@@ -154,7 +154,7 @@ private:
             notify(request.event, XCB_NONE);
             break;
         case Answer::Stall:
-            if (request.event.target == targets_)
+            if (request.event.target == m_targets)
                 hand(request.event);
             else
                 stallHalfway(request.event);
@@ -168,51 +168,52 @@ private:
     void serve()
     {
         std::vector<Request> late;
-        while (!stop_) {
-            xcb_generic_event_t *event = xcb_poll_for_event(connection_);
+        while (!m_stop) {
+            xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
             if (event == nullptr) {
-                xcb_flush(connection_);
+                xcb_flush(m_connection);
                 std::this_thread::sleep_for(2ms);
                 continue;
             }
             const int type = event->response_type & 0x7f;
             if (type == XCB_SELECTION_REQUEST) {
                 const auto &request = *reinterpret_cast<xcb_selection_request_event_t *>(event);
-                const std::size_t index = static_cast<std::size_t>(received_++);
-                const Answer planned = index < script_.size() ? script_[index] : Answer::Now;
+                const std::size_t index = static_cast<std::size_t>(m_received++);
+                const Answer planned = index < m_script.size() ? m_script[index] : Answer::Now;
                 for (const Request &waiting : late)
                     hand(waiting.event); // too late for the request it answers
                 late.clear();
                 if (planned == Answer::AfterNext)
                     late.push_back({request, planned});
                 answer({request, planned});
-            } else if (type == XCB_PROPERTY_NOTIFY && pendingPiece_) {
+            } else if (type == XCB_PROPERTY_NOTIFY && m_pendingPiece) {
                 const auto &change = *reinterpret_cast<xcb_property_notify_event_t *>(event);
-                if (change.window == pendingPiece_->requestor &&
-                    change.atom == pendingPiece_->property && change.state == XCB_PROPERTY_DELETE) {
-                    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE,
-                                        pendingPiece_->requestor, pendingPiece_->property, utf8_, 8,
-                                        1, text_.constData());
-                    pendingPiece_.reset();
+                if (change.window == m_pendingPiece->requestor &&
+                    change.atom == m_pendingPiece->property &&
+                    change.state == XCB_PROPERTY_DELETE) {
+                    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE,
+                                        m_pendingPiece->requestor, m_pendingPiece->property, m_utf8,
+                                        8, 1, m_text.constData());
+                    m_pendingPiece.reset();
                 }
             }
             std::free(event);
-            xcb_flush(connection_);
+            xcb_flush(m_connection);
         }
     }
 
-    QByteArray text_;
-    std::vector<Answer> script_;
-    xcb_connection_t *connection_;
-    xcb_window_t window_ = XCB_NONE;
-    xcb_atom_t clipboard_ = XCB_NONE;
-    xcb_atom_t targets_ = XCB_NONE;
-    xcb_atom_t utf8_ = XCB_NONE;
-    xcb_atom_t incr_ = XCB_NONE;
-    std::optional<xcb_selection_request_event_t> pendingPiece_;
-    std::atomic<int> received_{0};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    QByteArray m_text;
+    std::vector<Answer> m_script;
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    xcb_atom_t m_targets = XCB_NONE;
+    xcb_atom_t m_utf8 = XCB_NONE;
+    xcb_atom_t m_incr = XCB_NONE;
+    std::optional<xcb_selection_request_event_t> m_pendingPiece;
+    std::atomic<int> m_received{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 } // namespace

@@ -108,7 +108,7 @@ private slots:
 private:
     PictureButton *button(const char *name) const;
 
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TMainForm> m_form;
 };
 
 void MainTest::initTestCase()
@@ -119,20 +119,20 @@ void MainTest::initTestCase()
 
 void MainTest::init()
 {
-    form = std::make_unique<TMainForm>();
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    m_form = std::make_unique<TMainForm>();
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
 void MainTest::cleanup()
 {
-    form.reset();
+    m_form.reset();
 }
 
 PictureButton *MainTest::button(const char *name) const
 {
-    auto *found = form->findChild<PictureButton *>(QLatin1String(name));
+    auto *found = m_form->findChild<PictureButton *>(QLatin1String(name));
     if (found == nullptr) {
         qFatal("no button %s", name);
     }
@@ -157,7 +157,7 @@ void MainTest::placesItsComponents()
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
 
-    auto *component = form->findChild<QWidget *>(name);
+    auto *component = m_form->findChild<QWidget *>(name);
     QVERIFY(component != nullptr);
     QCOMPARE(component->geometry(), geometry);
     if (auto *pictureButton = qobject_cast<PictureButton *>(component)) {
@@ -170,11 +170,11 @@ void MainTest::placesItsComponents()
 
 void MainTest::isTheWhiteMainWindow()
 {
-    QCOMPARE(form->objectName(), QStringLiteral("MainForm"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("Varlo Package Density Calculator"));
-    QCOMPARE(form->size(), QSize(643, 487));
-    QCOMPARE(form->minimumSize(), QSize(643, 487));
-    QCOMPARE(form->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(m_form->objectName(), QStringLiteral("MainForm"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Varlo Package Density Calculator"));
+    QCOMPARE(m_form->size(), QSize(643, 487));
+    QCOMPARE(m_form->minimumSize(), QSize(643, 487));
+    QCOMPARE(m_form->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(button("cilButton")->glyph().size(), QSize(100, 90));
     QCOMPARE(button("cilButton")->glyphLayout(), PictureButton::GlyphTop);
     QCOMPARE(button("conButton")->glyph().size(), QSize(100, 95));
@@ -184,11 +184,11 @@ void MainTest::isTheWhiteMainWindow()
 
 void MainTest::fitsTheBannerAndLeavesTheRestWhite()
 {
-    auto *banner = form->findChild<varlo::PictureBox *>(QStringLiteral("Image1"));
+    auto *banner = m_form->findChild<varlo::PictureBox *>(QStringLiteral("Image1"));
     QVERIFY(banner != nullptr);
     QCOMPARE(banner->drawnRect(), QRect(0, 0, 641, 169));
 
-    const QImage shown = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(643, 487));
     for (int y = 169; y < 240; ++y) {
         for (int x = 0; x < 643; ++x) {
@@ -229,7 +229,7 @@ void MainTest::drawsGlyphWhiteAsButtonFace()
     const QRgb face = glyphButton->palette().color(QPalette::Button).rgb();
     QVERIFY(face != White);
 
-    const QImage shown = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint origin = glyphButton->pos() + glyphTopLeft;
     int kept = 0;
     for (int y = 0; y < glyph.height(); ++y) {
@@ -289,7 +289,7 @@ void MainTest::cyclesFocusWithTabAndArrows()
 void MainTest::escapeChangesNothing()
 {
     QTest::keyClick(button("cilButton"), Qt::Key_Escape);
-    QVERIFY(form->isVisible());
+    QVERIFY(m_form->isVisible());
     QCOMPARE(FocusName(), QStringLiteral("cilButton"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
@@ -319,7 +319,7 @@ void MainTest::opensAFreshModalCalculatorEachTime()
         openerButton->setFocus(Qt::TabFocusReason);
         ModalVisit visit;
         WhenModal([&](QDialog &dialog) {
-            visit = Inspect(dialog, *form);
+            visit = Inspect(dialog, *m_form);
             // Typed text must not carry over to the next opening.
             if (auto *field = dialog.findChild<varlo::NumericEdit *>()) {
                 field->setFocus(Qt::TabFocusReason);
@@ -328,7 +328,7 @@ void MainTest::opensAFreshModalCalculatorEachTime()
         });
         if (key == Qt::Key_Space) {
             QTest::keyPress(openerButton, Qt::Key_Space);
-            QVERIFY(form->findChildren<QDialog *>().isEmpty());
+            QVERIFY(m_form->findChildren<QDialog *>().isEmpty());
             QTest::keyRelease(openerButton, Qt::Key_Space);
         } else {
             QTest::keyClick(openerButton, Qt::Key(key));
@@ -339,7 +339,7 @@ void MainTest::opensAFreshModalCalculatorEachTime()
         QCOMPARE(visit.fieldCount, fieldCount);
         QVERIFY(visit.fieldsEmpty);
         // Destroyed as soon as its display ended; the opener has the focus again.
-        QVERIFY(form->findChildren<QDialog *>().isEmpty());
+        QVERIFY(m_form->findChildren<QDialog *>().isEmpty());
         QTRY_COMPARE(FocusName(), opener);
     }
 }
@@ -352,15 +352,15 @@ void MainTest::ignoresItsButtonsWhileACalculatorIsOpen()
         // If the click got through it would open a second, nested calculator:
         // close that one too, so that a failure does not hang the test.
         QTimer::singleShot(500, [&] {
-            if (auto *nested = form->findChild<TConicForm *>()) {
+            if (auto *nested = m_form->findChild<TConicForm *>()) {
                 second = nested;
                 nested->close();
             }
         });
         PictureButton *conButton = button("conButton");
-        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           conButton->geometry().center());
-        dialogsWhileOpen = static_cast<int>(form->findChildren<QDialog *>().size());
+        dialogsWhileOpen = static_cast<int>(m_form->findChildren<QDialog *>().size());
     });
     QTest::keyClick(button("cilButton"), Qt::Key_Return);
 
@@ -374,25 +374,25 @@ void MainTest::exitButtonClosesTheWindow()
     PictureButton *exitButton = button("exitButton");
     exitButton->setFocus(Qt::TabFocusReason);
     QTest::keyClick(exitButton, Qt::Key_Return);
-    QVERIFY(!form->isVisible());
+    QVERIFY(!m_form->isVisible());
 }
 
 void MainTest::maximizingKeepsTheLayout()
 {
-    form->showMaximized();
-    QTRY_VERIFY(form->width() > 643 && form->height() > 487);
+    m_form->showMaximized();
+    QTRY_VERIFY(m_form->width() > 643 && m_form->height() > 487);
 
     QCOMPARE(button("cilButton")->geometry(), QRect(96, 240, 185, 121));
     QCOMPARE(button("exitButton")->geometry(), QRect(552, 416, 73, 41));
-    auto *banner = form->findChild<varlo::PictureBox *>(QStringLiteral("Image1"));
+    auto *banner = m_form->findChild<varlo::PictureBox *>(QStringLiteral("Image1"));
     QCOMPARE(banner->drawnRect(), QRect(0, 0, 641, 169));
 
-    const QImage shown = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.pixel(shown.width() - 1, shown.height() - 1), White);
     QCOMPARE(shown.pixel(700, 100), White);
 
-    form->showNormal();
-    QTRY_COMPARE(form->size(), QSize(643, 487));
+    m_form->showNormal();
+    QTRY_COMPARE(m_form->size(), QSize(643, 487));
 }
 
 namespace
@@ -463,8 +463,8 @@ void MainTest::describesItsWindowsToAssistiveTechnology()
     QFETCH(QString, name);
     QFETCH(QString, description);
 
-    const std::unique_ptr<QWidget> calculator = MakeWindow(window, form.get());
-    QWidget *top = calculator ? calculator.get() : form.get();
+    const std::unique_ptr<QWidget> calculator = MakeWindow(window, m_form.get());
+    QWidget *top = calculator ? calculator.get() : m_form.get();
     QWidget *widget = top->objectName() == component ? top : top->findChild<QWidget *>(component);
     QVERIFY(widget != nullptr);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
@@ -477,10 +477,10 @@ void MainTest::describesItsWindowsToAssistiveTechnology()
 void MainTest::carriesHighDensityArtwork()
 {
     // Every picture of the windows has its copy at twice the size in pixels.
-    const TCilindricForm cylindrical(form.get());
-    const TConicForm conical(form.get());
+    const TCilindricForm cylindrical(m_form.get());
+    const TConicForm conical(m_form.get());
     for (const QWidget *window :
-         {static_cast<const QWidget *>(form.get()), static_cast<const QWidget *>(&cylindrical),
+         {static_cast<const QWidget *>(m_form.get()), static_cast<const QWidget *>(&cylindrical),
           static_cast<const QWidget *>(&conical)}) {
         for (const auto *box : window->findChildren<varlo::PictureBox *>()) {
             QVERIFY(!box->picture().isNull());

@@ -1216,9 +1216,10 @@ void NumericEditTest::programReadsAndWrites()
     QCOMPARE(field->numberValue(), 1234.5);
     QCOMPARE(field->text(), InSetting(QStringLiteral("1,234.5"), separators));
 
-    field->Clear();
+    field->clear();
     QCOMPARE(field->text(), QString());
     QCOMPARE(field->numberValue(), 0.0);
+    QVERIFY(!field->isUndoAvailable());
 }
 
 void NumericEditTest::readingBeyondTheDoubleRangeThrows()

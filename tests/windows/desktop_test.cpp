@@ -36,29 +36,29 @@ class ClipboardHolder
 public:
     explicit ClipboardHolder(const wchar_t *text)
     {
-        thread_ = std::thread([this, text] { hold(text); });
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return ready_; });
+        m_thread = std::thread([this, text] { hold(text); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready; });
     }
 
     ~ClipboardHolder()
     {
         release();
-        thread_.join();
+        m_thread.join();
     }
 
     ClipboardHolder(const ClipboardHolder &) = delete;
     ClipboardHolder &operator=(const ClipboardHolder &) = delete;
 
-    bool holds() const { return holds_; }
+    bool holds() const { return m_holds; }
 
     void release()
     {
         {
-            const std::lock_guard lock(mutex_);
-            released_ = true;
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
         }
-        changed_.notify_all();
+        m_changed.notify_all();
     }
 
 private:
@@ -75,25 +75,25 @@ private:
             opened = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
         }
         {
-            const std::lock_guard lock(mutex_);
-            holds_ = opened;
-            ready_ = true;
+            const std::lock_guard lock(m_mutex);
+            m_holds = opened;
+            m_ready = true;
         }
-        changed_.notify_all();
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return released_; });
+        m_changed.notify_all();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_released; });
         if (opened)
             CloseClipboard();
         if (window)
             DestroyWindow(window);
     }
 
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ready_ = false;
-    bool released_ = false;
-    bool holds_ = false;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ready = false;
+    bool m_released = false;
+    bool m_holds = false;
 };
 
 std::wstring LocaleInfo(LCTYPE type)
