@@ -56,7 +56,7 @@ void BenchmarkPaste(benchmark::State &state, const QString &text, const QString 
     field.setFocus();
     QGuiApplication::clipboard()->setText(text);
     for (auto _ : state) {
-        field.Clear();
+        field.clear();
         PressPaste(field);
         benchmark::DoNotOptimize(field.text().size());
     }
