@@ -7,6 +7,8 @@
 // widget and application tests.
 
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace varlo
@@ -31,5 +33,24 @@ struct ConicalWorkedExample {
     static constexpr float density = 444.31866455078125f; // g/dm3
     static constexpr std::u16string_view shown = u"444.3";
 };
+
+// An example's texts as a command line or a lot row carries them, joined by
+// `delimiter`; the texts are plain ASCII digits.
+template <typename Example> std::string JoinedTexts(char delimiter)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < Example::texts.size(); ++i) {
+        if (i > 0)
+            joined += delimiter;
+        for (char16_t character : Example::texts[i])
+            joined += static_cast<char>(character);
+    }
+    return joined;
+}
+
+template <typename Example> std::string ShownText()
+{
+    return std::string(Example::shown.begin(), Example::shown.end());
+}
 
 } // namespace varlo

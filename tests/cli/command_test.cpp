@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "tests/worked_examples.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,16 +61,27 @@ void ExpectCases(const std::vector<SingleCase> &cases, const QString &locale)
     }
 }
 
+// A worked example as the command's arguments for one package.
+template <typename Example> QStringList WorkedArguments(const char *shape)
+{
+    QStringList arguments{QString::fromLatin1(shape)};
+    for (std::u16string_view text : Example::texts)
+        arguments << QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return arguments;
+}
+
 const std::string Usage = "Try 'varlo-density --help' for more information.\n";
 
 TEST(Command, SinglePackagesWithAPointAsDecimalSeparator)
 {
     ExpectCases(
         {
-            {{"cylindrical", "180", "60", "150", "1250"}, 0, "368.4\n", ""},
+            {WorkedArguments<varlo::CylindricalWorkedExample>("cylindrical"), 0,
+             varlo::ShownText<varlo::CylindricalWorkedExample>() + "\n", ""},
             {{"cylindrical", "152.9", "60", "155", "1129.6"}, 0, "469.1\n", ""},
             {{"cylindrical", "180", "", "150", "1,250"}, 0, "327.5\n", ""},
-            {{"conical", "200", "160", "150", "72", "52", "1500"}, 0, "444.3\n", ""},
+            {WorkedArguments<varlo::ConicalWorkedExample>("conical"), 0,
+             varlo::ShownText<varlo::ConicalWorkedExample>() + "\n", ""},
             {{"conical", "200.5", "169.8", "145", "68", "50", "1553.1"}, 0, "442.0\n", ""},
             {{"conical", "100", "100", "150", "110", "10", "1000"}, 0, "1524.8\n", ""},
             {{"cylindrical", "180", "180", "150", "1250"},

@@ -1,5 +1,6 @@
 #include "lot/csv_reader.h"
 #include "lot/lot.h"
+#include "tests/worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,8 @@ TEST(DensityLot, WorkedExamplesInBothSeparatorSettings)
         std::string status;
     };
     const std::vector<Case> cases = {
-        {CylindricalHeader, "180,60,150,1250", "180;60;150;1250", "368.4", "ok"},
+        {CylindricalHeader, JoinedTexts<CylindricalWorkedExample>(','),
+         JoinedTexts<CylindricalWorkedExample>(';'), ShownText<CylindricalWorkedExample>(), "ok"},
         {CylindricalHeader, "152.9,60,155,1129.6", "152,9;60;155;1129,6", "469.1", "ok"},
         {CylindricalHeader, "180,,150,1250", "180;;150;1250", "327.5", "ok"},
         {CylindricalHeader, "180,60,150,\"1,250.0\"", "180;60;150;1.250,0", "368.4", "ok"},
@@ -77,7 +79,8 @@ TEST(DensityLot, WorkedExamplesInBothSeparatorSettings)
          "invalid: traverse '1.2.3'"},
         // A package has no negative weight, whatever a window makes of it.
         {CylindricalHeader, "180,60,150,-5", "180;60;150;-5", "", "invalid: yarn_weight '-5'"},
-        {ConicalHeader, "200,160,150,72,52,1500", "200;160;150;72;52;1500", "444.3", "ok"},
+        {ConicalHeader, JoinedTexts<ConicalWorkedExample>(','),
+         JoinedTexts<ConicalWorkedExample>(';'), ShownText<ConicalWorkedExample>(), "ok"},
         {ConicalHeader, "200.5,169.8,145,68,50,1553.1", "200,5;169,8;145;68;50;1553,1", "442.0",
          "ok"},
         {ConicalHeader, "200,160,150,,,1500", "200;160;150;;;1500", "391.4", "ok"},
