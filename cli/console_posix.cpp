@@ -34,6 +34,11 @@ bool IsTerminal(std::FILE *stream)
     return isatty(fileno(stream)) == 1;
 }
 
+void UseBinaryMode(std::FILE *)
+{
+    // POSIX streams have no text mode.
+}
+
 InterruptCleanup::InterruptCleanup(std::FILE *terminal)
 {
     // A program started to ignore interrupts (in the background of a script)

@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -33,6 +34,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 bool IsTerminal(std::FILE *stream)
 {
     return _isatty(_fileno(stream)) != 0;
+}
+
+void UseBinaryMode(std::FILE *stream)
+{
+    _setmode(_fileno(stream), _O_BINARY);
 }
 
 InterruptCleanup::InterruptCleanup(std::FILE *terminal)

@@ -290,7 +290,13 @@ public:
             m_file = std::make_unique<QSaveFile>(path);
     }
 
-    bool open() { return !m_file || m_file->open(QIODevice::WriteOnly); }
+    bool open()
+    {
+        if (m_file)
+            return m_file->open(QIODevice::WriteOnly);
+        UseBinaryMode(stdout);
+        return true;
+    }
     bool write(std::string_view bytes)
     {
         if (m_failed)
@@ -351,7 +357,9 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
     // QFile, so that any file name opens on Windows too.
     QFile input;
     const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
-    if (!standardInput)
+    if (standardInput)
+        UseBinaryMode(stdin);
+    else
         input.setFileName(path);
 #if defined(Q_OS_WIN)
     // Qt's FILE* opening of a pipe fails on Windows ("Unknown error"); the

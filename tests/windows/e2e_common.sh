@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Shared by the Windows end-to-end scripts (sourced): Wine's windows on the X
-# server that xvfb-run started, under a small window manager (without one,
+# server that xvfb-run started, under a window manager (without one,
 # keystrokes sent to Wine's windows can be lost). Every call to an X tool is
 # bounded: one hung once.
 
@@ -31,8 +31,13 @@ wine_window() {
     echo "$id"
 }
 
+# Openbox rather than the jwm of the Linux scripts. When a calculator closes,
+# Wine activates its owner, the main window, as Windows does, but Wine 8 leaves
+# the X input focus of a managed window to the window manager. Openbox hands
+# it to the closed dialog's owner; jwm 2.4 leaves no window active, the focus on
+# the root window, and the next keystrokes to whatever is under the pointer.
 start_window_manager() {
-    jwm -f "$(dirname "${BASH_SOURCE[0]}")/../app/e2e.jwmrc" &
+    openbox --sm-disable --config-file "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_placement.openbox.xml" &
     # shellcheck disable=SC2034 # killed by the sourcing script's exit trap
     wm=$!
     wait_until wm_running || fail "the window manager did not start"
