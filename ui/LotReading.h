@@ -7,6 +7,7 @@
 #include "lot/lot.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include <array>
@@ -87,12 +88,37 @@ private:
     std::vector<std::string_view> m_cells;
 };
 
+// What tells whether a lot file still holds the bytes it was loaded from:
+// BLAKE2b, which Qt works out several times faster than SHA-256, so that
+// loading a large lot can afford it. The SHA-256 the report shows is worked
+// out only for the report, from a reading whose fingerprint matches.
+inline constexpr QCryptographicHash::Algorithm FingerprintHash = QCryptographicHash::Blake2b_256;
+
 // Writes what varlo-density writes for the lot at `path` in `band`: its whole
 // output through `out`. Returns an error message, or empty on success.
-// `expectedSha256`, when given, must match the bytes read.
+// `expectedFingerprint`, when given, must match the bytes read; otherwise
+// the file has changed since it was loaded and an error says so. After an
+// error, what went through `out` is to be thrown away.
 QString WriteCommandOutput(const QString &path, const Band &band,
                            const std::function<bool(std::string_view)> &out,
-                           const QByteArray &expectedSha256 = {});
+                           const QByteArray &expectedFingerprint = {});
+
+// The SHA-256 of the lot file at `path` into `sha256`, if its bytes still
+// give `fingerprint`. Returns an error message, or empty on success.
+QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256);
+
+// Line ends as a Windows program's standard output in text mode writes them,
+// and so varlo-density there: CRLF, an LF that follows no CR given one. Text
+// comes in pieces; a CR that ends one piece counts for an LF opening the next.
+class CrlfLineEnds
+{
+public:
+    std::string_view convert(std::string_view text);
+
+private:
+    std::string m_converted;
+    bool m_afterCr = false;
+};
 
 // The command's summary text for these counts, in the user's separators.
 std::string SummaryText(const density::LotSummary &summary, bool withBand);

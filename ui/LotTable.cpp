@@ -17,13 +17,23 @@ namespace varlo::lotview
 namespace
 {
 
-void PutLength(std::string &store, std::size_t length)
+std::size_t LengthBytes(std::size_t length)
 {
+    std::size_t bytes = 1;
+    for (; length >= 0x80; length >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+char *PutField(char *out, std::string_view text)
+{
+    std::size_t length = text.size();
     while (length >= 0x80) {
-        store.push_back(static_cast<char>(0x80 | (length & 0x7F)));
+        *out++ = static_cast<char>(0x80 | (length & 0x7F));
         length >>= 7;
     }
-    store.push_back(static_cast<char>(length));
+    *out++ = static_cast<char>(length);
+    return std::copy(text.begin(), text.end(), out);
 }
 
 bool SameName(std::string_view a, std::string_view b)
@@ -83,14 +93,21 @@ void LotTable::setHeader(std::span<const std::string_view> names)
 
 void LotTable::append(const RowResult &row)
 {
-    m_rows.push_back(Row{m_store.size(), row.shown, row.density, row.kind});
-    for (std::size_t column = 0; column < m_columns.size(); ++column) {
-        const std::string_view cell = column < row.cells.size() ? row.cells[column] : "";
-        PutLength(m_store, cell.size());
-        m_store.append(cell);
-    }
-    PutLength(m_store, row.reason.size());
-    m_store.append(row.reason);
+    const auto cell = [&row](std::size_t column) {
+        return column < row.cells.size() ? row.cells[column] : std::string_view{};
+    };
+    // The row's fields go in at one stroke: a million rows grown byte by byte
+    // cost the reading thread more than all its other bookkeeping.
+    std::size_t bytes = LengthBytes(row.reason.size()) + row.reason.size();
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        bytes += LengthBytes(cell(column).size()) + cell(column).size();
+    const std::size_t offset = m_store.size();
+    m_rows.push_back(Row{offset, row.shown, row.density, row.kind});
+    m_store.resize(offset + bytes);
+    char *out = m_store.data() + offset;
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        out = PutField(out, cell(column));
+    PutField(out, row.reason);
 }
 
 std::string_view LotTable::field(std::uint64_t &offset) const

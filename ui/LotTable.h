@@ -49,7 +49,8 @@ public:
 
     QString path;
     QString fileName;
-    QByteArray sha256;
+    // The FingerprintHash of the bytes the lot was read from.
+    QByteArray fingerprint;
     // The shown densities of the rows that have one, in file order: what the
     // histogram counts.
     std::vector<double> densities;
