@@ -269,7 +269,7 @@ void TLotForm::showLot(const Band &band, const density::LotSummary &lotSummary,
     if (width == binWidth())
         m_bins = bins;
     else
-        m_bins = MakeBins(m_model->lot()->densities, binWidth());
+        m_bins = MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth());
     updateHistogram();
     updateSummary();
     updateFilterLabel();
@@ -304,7 +304,7 @@ std::optional<double> TLotForm::binWidth() const
 void TLotForm::binsChanged()
 {
     m_ui->widthEdit->setEnabled(m_ui->binsCombo->currentIndex() == 1);
-    m_bins = hasLot() ? MakeBins(m_model->lot()->densities, binWidth()) : Bins{};
+    m_bins = hasLot() ? MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : Bins{};
     if (m_model->densityFilter())
         m_model->setDensityFilter(std::nullopt);
     writeSettings();

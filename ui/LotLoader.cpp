@@ -128,12 +128,7 @@ void LotLoader::run()
         fingerprinting.waitOldest();
     lot->fingerprint = fingerprint.result();
     lot->blankLines = reading.blankLines();
-    lot->densities.reserve(lot->rowCount());
-    for (std::size_t i = 0; i < lot->rowCount(); ++i) {
-        if (lot->row(i).kind == RowKind::Ok)
-            lot->densities.push_back(lot->row(i).shown);
-    }
-    m_bins = MakeBins(lot->densities, m_binWidth);
+    m_bins = MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.
     m_summary = m_band.range() ? lot->summary(m_band) : reading.summary();

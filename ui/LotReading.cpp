@@ -120,9 +120,13 @@ void LotReading::row(const density::LotRow &row)
 {
     RowResult result;
     result.number = row.number;
-    m_cells.assign(m_width, std::string_view{});
-    std::copy_n(row.cells.begin(), std::min(row.cells.size(), m_width), m_cells.begin());
-    result.cells = m_cells;
+    if (row.cells.size() >= m_width) {
+        result.cells = row.cells.first(m_width);
+    } else {
+        m_cells.assign(m_width, std::string_view{});
+        std::ranges::copy(row.cells, m_cells.begin());
+        result.cells = m_cells;
+    }
     result.kind = KindOf(row.status);
     if (result.kind == RowKind::Ok) {
         result.shown = row.shownValue;

@@ -23,15 +23,17 @@ namespace varlo::lotview
 {
 
 // What a row gives before any band is applied.
-enum class RowKind : std::uint8_t { Ok, NoResult, Invalid, Overflow };
+// Of the width of a word so that the table's rows can keep it in a bit-field
+// beside their place in the store on every compiler's layout.
+enum class RowKind : std::uint64_t { Ok, NoResult, Invalid, Overflow };
 
 struct RowResult {
     std::uint64_t number = 0;                // counted as the command's summary counts rows
     std::span<const std::string_view> cells; // the file's own columns, as wide as the header
     RowKind kind = RowKind::Invalid;
-    double shown = 0.0;   // the density as its one-decimal text reads
-    double density = 0.0; // the density before it is shown, as the statistics take it
-    std::string reason;   // the status text of a row without a density
+    double shown = 0.0;      // the density as its one-decimal text reads
+    double density = 0.0;    // the density before it is shown, as the statistics take it
+    std::string_view reason; // the status text of a row without a density
 };
 
 // The acceptance band as the window's two fields give it; a bound that is

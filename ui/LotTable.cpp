@@ -1,6 +1,7 @@
 #include "ui/LotTable.h"
 
 #include "lot/package_values.h"
+#include "ui/HistogramBins.h"
 
 #include <QtGlobal>
 
@@ -64,6 +65,8 @@ void AdviseLargePages([[maybe_unused]] const void *data, [[maybe_unused]] std::s
 
 } // namespace
 
+static_assert(sizeof(LotTable::Row) == 24, "a million rows take 24 MB");
+
 void LotTable::reserveBytes(std::size_t bytes)
 {
     m_store.reserve(bytes);
@@ -74,6 +77,8 @@ void LotTable::reserveRows(std::size_t rows)
 {
     m_rows.reserve(rows);
     AdviseLargePages(m_rows.data(), m_rows.capacity() * sizeof(Row));
+    m_densityTenths.reserve(rows);
+    AdviseLargePages(m_densityTenths.data(), m_densityTenths.capacity() * sizeof(double));
 }
 
 void LotTable::setHeader(std::span<const std::string_view> names)
@@ -102,7 +107,9 @@ void LotTable::append(const RowResult &row)
     for (std::size_t column = 0; column < m_columns.size(); ++column)
         bytes += LengthBytes(cell(column).size()) + cell(column).size();
     const std::size_t offset = m_store.size();
-    m_rows.push_back(Row{offset, row.shown, row.density, row.kind});
+    m_rows.push_back(Row{offset, row.kind, row.shown, row.density});
+    if (row.kind == RowKind::Ok)
+        m_densityTenths.push_back(Tenths(row.shown));
     m_store.resize(offset + bytes);
     char *out = m_store.data() + offset;
     for (std::size_t column = 0; column < m_columns.size(); ++column)

@@ -19,17 +19,19 @@ namespace varlo::lotview
 class LotTable
 {
 public:
+    // 24 bytes: the place in the store shares its word with the kind.
     struct Row {
-        std::uint64_t offset = 0;
+        std::uint64_t offset : 56 = 0;
+        RowKind kind : 8 = RowKind::Invalid;
         double shown = 0.0;
         double density = 0.0;
-        RowKind kind = RowKind::Invalid;
     };
 
     void setHeader(std::span<const std::string_view> names);
     // Makes room up front; the store only ever takes pages it writes to.
     void reserveBytes(std::size_t bytes);
-    // Likewise for the rows, so a million of them are never copied to grow.
+    // Likewise for the rows and their densities, so a million of them are
+    // never copied to grow.
     void reserveRows(std::size_t rows);
     void append(const RowResult &row);
 
@@ -51,9 +53,9 @@ public:
     QString fileName;
     // The FingerprintHash of the bytes the lot was read from.
     QByteArray fingerprint;
-    // The shown densities of the rows that have one, in file order: what the
-    // histogram counts.
-    std::vector<double> densities;
+    // The shown densities of the rows that have one, in file order and in
+    // tenths (Tenths()): what the histogram counts.
+    const std::vector<double> &densityTenths() const { return m_densityTenths; }
     std::uint64_t blankLines = 0;
 
 private:
@@ -62,6 +64,7 @@ private:
     std::vector<QString> m_columns;
     std::vector<bool> m_inputs;
     std::vector<Row> m_rows;
+    std::vector<double> m_densityTenths;
     std::string m_store;
 };
 
