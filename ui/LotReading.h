@@ -22,11 +22,13 @@
 namespace varlo::lotview
 {
 
-// What a row gives before any band is applied.
-// Of the width of a word so that the table's rows can keep it in a bit-field
-// beside their place in the store on every compiler's layout.
+// What a row gives before any band is applied. As wide as a word, so that the
+// table's rows can keep it in a bit-field beside their place in the store on
+// every compiler's layout.
 enum class RowKind : std::uint64_t { Ok, NoResult, Invalid, Overflow };
 
+// One row as it is handed on; the texts it points to last until the handler
+// returns.
 struct RowResult {
     std::uint64_t number = 0;                // counted as the command's summary counts rows
     std::span<const std::string_view> cells; // the file's own columns, as wide as the header

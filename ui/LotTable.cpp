@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -18,12 +19,37 @@ namespace varlo::lotview
 namespace
 {
 
-std::size_t LengthBytes(std::size_t length)
+// The bytes of a length prefix: seven bits each, the last without the top bit.
+constexpr std::size_t MaxLengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+
+// Copies a cell of a few bytes, as most are, in a few moves rather than a
+// call; never reads or writes past either end.
+char *CopyBytes(char *out, std::string_view text)
 {
-    std::size_t bytes = 1;
-    for (; length >= 0x80; length >>= 7)
-        ++bytes;
-    return bytes;
+    const char *in = text.data();
+    const std::size_t n = text.size();
+    if (n > 16) {
+        std::memcpy(out, in, n);
+    } else if (n >= 8) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    }
+    return out + n;
 }
 
 char *PutField(char *out, std::string_view text)
@@ -34,7 +60,7 @@ char *PutField(char *out, std::string_view text)
         length >>= 7;
     }
     *out++ = static_cast<char>(length);
-    return std::copy(text.begin(), text.end(), out);
+    return CopyBytes(out, text);
 }
 
 bool SameName(std::string_view a, std::string_view b)
@@ -69,8 +95,15 @@ static_assert(sizeof(LotTable::Row) == 24, "a million rows take 24 MB");
 
 void LotTable::reserveBytes(std::size_t bytes)
 {
-    m_store.reserve(bytes);
-    AdviseLargePages(m_store.data(), m_store.capacity());
+    if (bytes <= m_capacity)
+        return;
+    // Not zeroed: the store only ever takes pages it writes to.
+    auto store = std::make_unique_for_overwrite<char[]>(bytes);
+    if (m_size > 0)
+        std::memcpy(store.get(), m_store.get(), m_size);
+    m_store = std::move(store);
+    m_capacity = bytes;
+    AdviseLargePages(m_store.get(), m_capacity);
 }
 
 void LotTable::reserveRows(std::size_t rows)
@@ -101,20 +134,20 @@ void LotTable::append(const RowResult &row)
     const auto cell = [&row](std::size_t column) {
         return column < row.cells.size() ? row.cells[column] : std::string_view{};
     };
-    // The row's fields go in at one stroke: a million rows grown byte by byte
-    // cost the reading thread more than all its other bookkeeping.
-    std::size_t bytes = LengthBytes(row.reason.size()) + row.reason.size();
+    std::size_t most = MaxLengthBytes + row.reason.size();
     for (std::size_t column = 0; column < m_columns.size(); ++column)
-        bytes += LengthBytes(cell(column).size()) + cell(column).size();
-    const std::size_t offset = m_store.size();
-    m_rows.push_back(Row{offset, row.kind, row.shown, row.density});
+        most += MaxLengthBytes + cell(column).size();
+    if (m_size + most > m_capacity)
+        reserveBytes(std::max(m_size + most, m_capacity + m_capacity / 2));
+    m_rows.push_back(Row{m_size, row.kind, row.shown, row.density});
     if (row.kind == RowKind::Ok)
         m_densityTenths.push_back(Tenths(row.shown));
-    m_store.resize(offset + bytes);
-    char *out = m_store.data() + offset;
+    char *const start = m_store.get() + m_size;
+    char *out = start;
     for (std::size_t column = 0; column < m_columns.size(); ++column)
         out = PutField(out, cell(column));
-    PutField(out, row.reason);
+    out = PutField(out, row.reason);
+    m_size += std::size_t(out - start);
 }
 
 std::string_view LotTable::field(std::uint64_t &offset) const
@@ -126,7 +159,7 @@ std::string_view LotTable::field(std::uint64_t &offset) const
         if (byte < 0x80)
             break;
     }
-    const std::string_view text(m_store.data() + offset, length);
+    const std::string_view text(m_store.get() + offset, length);
     offset += length;
     return text;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,11 @@ private:
     std::vector<bool> m_inputs;
     std::vector<Row> m_rows;
     std::vector<double> m_densityTenths;
-    std::string m_store;
+    // Each row's cells and reason, length-prefixed, one row after another:
+    // m_size bytes of m_capacity.
+    std::unique_ptr<char[]> m_store;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 } // namespace varlo::lotview
