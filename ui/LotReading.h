@@ -111,8 +111,9 @@ QString WriteCommandOutput(const QString &path, const Band &band,
 // give `fingerprint`. Returns an error message, or empty on success.
 QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256);
 
-// Line ends as a Windows program's standard output in text mode writes them,
-// and so varlo-density there: CRLF, an LF that follows no CR given one. Text
+// CRLF line ends, as varlo-density's standard output has them on Windows, where
+// the C runtime's text mode gives each LF a CR: here an LF that follows no CR
+// gets one, and a CRLF stays as it is rather than gaining a second CR. Text
 // comes in pieces; a CR that ends one piece counts for an LF opening the next.
 class CrlfLineEnds
 {
