@@ -283,8 +283,9 @@ private slots:
         QCOMPARE(window.exportReport(pdf), QString());
     }
 
-    // A lot whose reading a fault stopped shows the rows before it; its
-    // report names the whole file's SHA-256 all the same.
+    // A lot whose reading a fault stopped shows the rows before it, and its
+    // report can still be made: the fingerprint taken while loading covers the
+    // whole file, as the report's reading of it does.
     void aLotStoppedByAFaultStillHasItsReport()
     {
         QTemporaryDir directory;
