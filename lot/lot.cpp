@@ -364,7 +364,7 @@ void DensityLot::rethrowWithRow(const CsvInputError &error)
 
 void DensityLot::flush(bool always)
 {
-    if (m_buffer.empty() || (!always && m_buffer.size() < OutputChunk))
+    if (!m_output || m_buffer.empty() || (!always && m_buffer.size() < OutputChunk))
         return;
     m_output(m_buffer);
     m_buffer.clear();
@@ -390,14 +390,16 @@ void DensityLot::record(const std::vector<std::string_view> &cells)
 void DensityLot::header(const std::vector<std::string_view> &cells)
 {
     m_columns.emplace(cells);
-    m_writer.emplace(m_reader.delimiter(), m_reader.crlf());
-    if (m_reader.byteOrderMark())
-        m_buffer += ByteOrderMark;
-    for (const std::string_view cell : cells)
-        m_writer->cell(m_buffer, cell);
-    m_writer->cell(m_buffer, "density");
-    m_writer->cell(m_buffer, "status");
-    m_writer->endRecord(m_buffer);
+    if (m_output) {
+        m_writer.emplace(m_reader.delimiter(), m_reader.crlf());
+        if (m_reader.byteOrderMark())
+            m_buffer += ByteOrderMark;
+        for (const std::string_view cell : cells)
+            m_writer->cell(m_buffer, cell);
+        m_writer->cell(m_buffer, "density");
+        m_writer->cell(m_buffer, "status");
+        m_writer->endRecord(m_buffer);
+    }
     if (m_options.separators)
         decideSeparators(*m_options.separators);
     else if (m_reader.delimiter() == ';')
@@ -590,24 +592,26 @@ void DensityLot::write(Batch &batch)
         const Outcome &outcome = batch.outcomes[row];
         const std::uint64_t number = m_summary.rows + 1;
         m_summary.add(outcome.status, outcome.densityValue, outcome.shownValue, number);
-        const auto [lineBegin, lineEnd] = batch.lines[row];
-        if (lineBegin != lineEnd) {
-            m_writer->cells(m_buffer,
-                            std::string_view(batch.bytes).substr(lineBegin, lineEnd - lineBegin));
-        } else {
-            for (std::size_t i = 0; i < width; ++i)
-                m_writer->cell(m_buffer, i < m_cells.size() ? m_cells[i] : std::string_view{});
+        if (m_output) {
+            const auto [lineBegin, lineEnd] = batch.lines[row];
+            if (lineBegin != lineEnd) {
+                m_writer->cells(
+                    m_buffer, std::string_view(batch.bytes).substr(lineBegin, lineEnd - lineBegin));
+            } else {
+                for (std::size_t i = 0; i < width; ++i)
+                    m_writer->cell(m_buffer, i < m_cells.size() ? m_cells[i] : std::string_view{});
+            }
+            m_writer->cell(m_buffer, outcome.density);
+            m_writer->cell(m_buffer, outcome.statusText);
+            for (std::size_t i = width; i < m_cells.size(); ++i)
+                m_writer->cell(m_buffer, m_cells[i]);
+            m_writer->endRecord(m_buffer);
+            flush(false);
         }
-        m_writer->cell(m_buffer, outcome.density);
-        m_writer->cell(m_buffer, outcome.statusText);
-        for (std::size_t i = width; i < m_cells.size(); ++i)
-            m_writer->cell(m_buffer, m_cells[i]);
-        m_writer->endRecord(m_buffer);
         if (m_onRow) {
             m_onRow(LotRow{number, m_cells, outcome.status, outcome.statusText, outcome.density,
                            outcome.densityValue, outcome.shownValue});
         }
-        flush(false);
     }
 }
 

@@ -150,10 +150,12 @@ public:
     using Output = std::function<void(std::string_view)>;
     using RowHandler = std::function<void(const LotRow &)>;
 
-    // `output` receives the CSV text in pieces; `onRow`, if given, each row.
-    // Both are called on the thread that feeds the lot, in the rows' order,
-    // but a large lot's rows in batches of some thousands, while the next
-    // batch is checked on a second thread; finish() hands on the rest.
+    // `output`, if given, receives the CSV text in pieces; `onRow`, if given,
+    // each row. Both are called on the thread that feeds the lot, in the rows'
+    // order, but a large lot's rows in batches of some thousands, while the
+    // next batch is checked on a second thread; finish() hands on the rest.
+    // Without an `output` no CSV text is made at all: a reader that only wants
+    // the rows is spared the writing.
     DensityLot(LotOptions options, Output output, RowHandler onRow = {});
 
     // Throw LotHeaderError at the header, LotError for input that cannot be

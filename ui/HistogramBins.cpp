@@ -104,11 +104,16 @@ double FreedmanDiaconisWidth(std::span<const double> tenths)
 
 Bins MakeBins(std::span<const double> shown, std::optional<double> fixedWidth)
 {
-    Bins bins;
-    if (shown.empty())
-        return bins;
     std::vector<double> tenths(shown.size());
     std::ranges::transform(shown, tenths.begin(), Tenths);
+    return MakeBinsOfTenths(tenths, fixedWidth);
+}
+
+Bins MakeBinsOfTenths(std::span<const double> tenths, std::optional<double> fixedWidth)
+{
+    Bins bins;
+    if (tenths.empty())
+        return bins;
     double width = fixedWidth ? std::max(1.0, std::round(*fixedWidth)) : 0.0;
     if (!fixedWidth)
         width = FreedmanDiaconisWidth(tenths);

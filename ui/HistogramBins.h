@@ -39,5 +39,8 @@ double FreedmanDiaconisWidth(std::span<const double> tenths);
 // Freedman-Diaconis width without one; the width grows where it would take
 // more than MaxBins bins. No values give no bins.
 Bins MakeBins(std::span<const double> shown, std::optional<double> fixedWidth = std::nullopt);
+// The same for densities already in tenths, as Tenths() gives them.
+Bins MakeBinsOfTenths(std::span<const double> tenths,
+                      std::optional<double> fixedWidth = std::nullopt);
 
 } // namespace varlo::lotview

@@ -269,7 +269,7 @@ void TLotForm::showLot(const Band &band, const density::LotSummary &lotSummary,
     if (width == binWidth())
         m_bins = bins;
     else
-        m_bins = MakeBins(m_model->lot()->densities, binWidth());
+        m_bins = MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth());
     updateHistogram();
     updateSummary();
     updateFilterLabel();
@@ -304,7 +304,7 @@ std::optional<double> TLotForm::binWidth() const
 void TLotForm::binsChanged()
 {
     m_ui->widthEdit->setEnabled(m_ui->binsCombo->currentIndex() == 1);
-    m_bins = hasLot() ? MakeBins(m_model->lot()->densities, binWidth()) : Bins{};
+    m_bins = hasLot() ? MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : Bins{};
     if (m_model->densityFilter())
         m_model->setDensityFilter(std::nullopt);
     writeSettings();
@@ -509,7 +509,7 @@ QString TLotForm::exportCsv(const QString &path)
         [&file](std::string_view bytes) {
             return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
         },
-        lot->sha256);
+        lot->fingerprint);
     if (!error.isEmpty()) {
         file.cancelWriting();
         return error;
@@ -519,12 +519,14 @@ QString TLotForm::exportCsv(const QString &path)
     return {};
 }
 
-ReportContent TLotForm::reportContent()
+QString TLotForm::reportContent(ReportContent &content)
 {
     const auto &lot = m_model->lot();
-    ReportContent content;
+    // The report's SHA-256 is worked out only now, from a reading of the file
+    // checked to hold the bytes loaded: the figures below are from those.
+    if (QString error = FileSha256(lot->path, lot->fingerprint, content.sha256); !error.isEmpty())
+        return error;
     content.fileName = lot->fileName;
-    content.sha256 = lot->sha256;
     content.date = QDateTime::currentDateTime();
     content.band = BandInWords(m_model->band());
     content.histogram = m_ui->histogram->picture();
@@ -548,14 +550,17 @@ ReportContent TLotForm::reportContent()
         row.status = m_model->statusText(i);
         content.outOfBand.push_back(row);
     }
-    return content;
+    return {};
 }
 
 QString TLotForm::exportReport(const QString &path)
 {
     if (!hasLot())
         return QStringLiteral("no lot is loaded");
-    return WriteReportPdf(path, reportContent());
+    ReportContent content;
+    if (QString error = reportContent(content); !error.isEmpty())
+        return error;
+    return WriteReportPdf(path, content);
 }
 
 QString TLotForm::exportHistogram(const QString &path)
@@ -637,13 +642,18 @@ void TLotForm::printActionTrigger()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    ReportContent content;
+    if (QString error = reportContent(content); !error.isEmpty()) {
+        reportProblem(QStringLiteral("The report was not printed"), error);
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         reportProblem(QStringLiteral("The report was not printed"),
                       QStringLiteral("the printer could not be started"));
         return;
     }
-    DrawReport(painter, printer, reportContent());
+    DrawReport(painter, printer, content);
     painter.end();
 #endif
 }

@@ -90,7 +90,8 @@ private:
     void writeSettings() const;
     // Asks whether `path` replaces this window's lot or opens beside it.
     void openReplacingOrBeside(const QString &path);
-    lotview::ReportContent reportContent();
+    // Fills `content` for the lot shown; returns an error message, or empty.
+    QString reportContent(lotview::ReportContent &content);
     void reportProblem(const QString &what, const QString &message);
 
     std::unique_ptr<Ui::LotForm> m_ui;

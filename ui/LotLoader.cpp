@@ -1,13 +1,15 @@
 #include "ui/LotLoader.h"
 
+#include "lot/background.h"
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <new>
-#include <thread>
 
 namespace varlo::lotview
 {
@@ -16,7 +18,7 @@ namespace
 {
 
 constexpr qint64 ReadChunk = 256 * 1024;
-constexpr qint64 HashChunk = 1024 * 1024;
+constexpr std::size_t FingerprintBuffers = 4;
 constexpr qint64 ProgressInterval = 100; // ms
 
 } // namespace
@@ -48,37 +50,43 @@ void LotLoader::run()
     // about as many as the delimiters and line ends they replace.
     if (size > 0)
         lot->reserveBytes(std::size_t(size) + std::size_t(size) / 4 + 4096);
-    // The file's SHA-256 on a thread of its own, beside the reading: Qt's
-    // hash alone takes about as long as the command needs for the whole lot.
-    QByteArray digest;
-    std::jthread hasher([this, &digest] {
-        QFile again(m_path);
-        if (!again.open(QIODevice::ReadOnly))
-            return;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        QByteArray block(HashChunk, Qt::Uninitialized);
-        for (;;) {
-            if (m_cancelled)
-                return;
-            const qint64 got = again.read(block.data(), HashChunk);
-            if (got < 0)
-                return;
-            if (got == 0)
-                break;
-            hash.addData(QByteArrayView(block.constData(), got));
-        }
-        digest = hash.result();
-    });
+    // The bytes read are fingerprinted on a second thread, in the order read:
+    // each chunk is read into one of a few buffers, which the fingerprint
+    // must have taken before the buffer is read into again.
+    QCryptographicHash fingerprint(FingerprintHash);
+    std::array<QByteArray, FingerprintBuffers> buffers;
+    // Declared after what its jobs use: it waits for them before they go.
+    density::Background fingerprinting;
     LotReading reading([&lot](std::span<const std::string_view> names) { lot->setHeader(names); },
                        [&lot](const RowResult &row) { lot->append(row); });
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     qint64 done = 0;
-    QByteArray chunk(ReadChunk, Qt::Uninitialized);
+    // Set when a fault stops the reading: the rows before it are shown, and
+    // the rest of the file is read for its fingerprint alone.
+    bool stopped = false;
+    // Runs a step of the reading; false when a fault leaves nothing to show.
+    const auto step = [&](const auto &work) {
+        try {
+            work();
+            return true;
+        } catch (const density::LotHeaderError &error) {
+            m_error = QString::fromStdString(error.what());
+            return false;
+        } catch (const density::LotError &error) {
+            m_error = QString::fromStdString(error.what());
+            stopped = true;
+            return reading.hasHeader();
+        }
+    };
     try {
-        for (;;) {
+        for (std::size_t chunks = 0;; ++chunks) {
             if (m_cancelled)
                 return;
+            while (fingerprinting.pending() >= FingerprintBuffers)
+                fingerprinting.waitOldest();
+            QByteArray &chunk = buffers[chunks % FingerprintBuffers];
+            chunk.resize(ReadChunk);
             const qint64 got = file.read(chunk.data(), ReadChunk);
             if (got < 0) {
                 m_error = file.errorString();
@@ -86,6 +94,9 @@ void LotLoader::run()
             }
             if (got == 0)
                 break;
+            fingerprinting.start([&fingerprint, bytes = QByteArrayView(chunk.constData(), got)] {
+                fingerprint.addData(bytes);
+            });
             if (done == 0 && got < size) {
                 // The rows of the first chunk tell about how many the file
                 // holds; a tenth more spares the growing that a guess a
@@ -95,20 +106,15 @@ void LotLoader::run()
                     lot->reserveRows(std::size_t(double(size) / double(got) * double(lines) * 1.1));
             }
             done += got;
-            reading.feed(std::string_view(chunk.constData(), std::size_t(got)));
+            if (!stopped &&
+                !step([&] { reading.feed(std::string_view(chunk.constData(), std::size_t(got))); }))
+                return;
             if (sinceProgress.elapsed() >= ProgressInterval) {
                 emit progressed(done, size, lot->rowCount());
                 sinceProgress.restart();
             }
         }
-        reading.finish();
-    } catch (const density::LotHeaderError &error) {
-        m_error = QString::fromStdString(error.what());
-        return;
-    } catch (const density::LotError &error) {
-        // The rows before the fault are shown, with what stopped the reading.
-        m_error = QString::fromStdString(error.what());
-        if (!reading.hasHeader())
+        if (!stopped && !step([&] { reading.finish(); }))
             return;
     } catch (const std::bad_alloc &) {
         m_error = QStringLiteral("the lot does not fit in memory");
@@ -118,19 +124,11 @@ void LotLoader::run()
         m_error = QStringLiteral("no header row");
         return;
     }
-    hasher.join();
-    if (digest.isEmpty()) {
-        m_error = QStringLiteral("the file could not be read a second time for its SHA-256");
-        return;
-    }
-    lot->sha256 = digest;
+    while (fingerprinting.pending() > 0)
+        fingerprinting.waitOldest();
+    lot->fingerprint = fingerprint.result();
     lot->blankLines = reading.blankLines();
-    lot->densities.reserve(lot->rowCount());
-    for (std::size_t i = 0; i < lot->rowCount(); ++i) {
-        if (lot->row(i).kind == RowKind::Ok)
-            lot->densities.push_back(lot->row(i).shown);
-    }
-    m_bins = MakeBins(lot->densities, m_binWidth);
+    m_bins = MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.
     m_summary = m_band.range() ? lot->summary(m_band) : reading.summary();

@@ -75,9 +75,8 @@ RowStatus StatusIn(RowKind kind, double shown, const Band &band)
 LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow)
     : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)),
       m_header([this](const std::vector<std::string_view> &cells) { header(cells); }),
-      m_lot(
-          CommandOptions({}), [](std::string_view) {},
-          [this](const density::LotRow &row) { this->row(row); })
+      // Without an output: the window wants the rows, not the command's text.
+      m_lot(CommandOptions({}), {}, [this](const density::LotRow &row) { this->row(row); })
 {
 }
 
@@ -121,9 +120,13 @@ void LotReading::row(const density::LotRow &row)
 {
     RowResult result;
     result.number = row.number;
-    m_cells.assign(m_width, std::string_view{});
-    std::copy_n(row.cells.begin(), std::min(row.cells.size(), m_width), m_cells.begin());
-    result.cells = m_cells;
+    if (row.cells.size() >= m_width) {
+        result.cells = row.cells.first(m_width);
+    } else {
+        m_cells.assign(m_width, std::string_view{});
+        std::ranges::copy(row.cells, m_cells.begin());
+        result.cells = m_cells;
+    }
     result.kind = KindOf(row.status);
     if (result.kind == RowKind::Ok) {
         result.shown = row.shownValue;
@@ -134,39 +137,102 @@ void LotReading::row(const density::LotRow &row)
     m_onRow(result);
 }
 
-QString WriteCommandOutput(const QString &path, const Band &band,
-                           const std::function<bool(std::string_view)> &out,
-                           const QByteArray &expectedSha256)
+namespace
+{
+
+QString ChangedFileMessage()
+{
+    return QStringLiteral("the lot file has changed since it was loaded; load it again");
+}
+
+// Reads the file at `path` through, chunk by chunk, into `take`; then checks
+// its bytes against `fingerprint` when one is given. Returns an error message,
+// or empty on success; `take` returns an error message to stop.
+QString ReadChecked(const QString &path, const QByteArray &fingerprint,
+                    const std::function<QString(QByteArrayView)> &take)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
+    QCryptographicHash hash(FingerprintHash);
+    QByteArray chunk(ReadChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), ReadChunk);
+        if (got < 0)
+            return file.errorString();
+        if (got == 0)
+            break;
+        const QByteArrayView bytes(chunk.constData(), got);
+        if (!fingerprint.isEmpty())
+            hash.addData(bytes);
+        if (QString error = take(bytes); !error.isEmpty())
+            return error;
+    }
+    if (!fingerprint.isEmpty() && hash.result() != fingerprint)
+        return ChangedFileMessage();
+    return {};
+}
+
+} // namespace
+
+QString WriteCommandOutput(const QString &path, const Band &band,
+                           const std::function<bool(std::string_view)> &out,
+                           const QByteArray &expectedFingerprint)
+{
+#if defined(Q_OS_WIN)
+    // There varlo-density writes its standard output in the C runtime's text
+    // mode, which ends lines with CRLF; the export is what the command writes.
+    CrlfLineEnds lineEnds;
+    const auto write = [&out, &lineEnds](std::string_view bytes) {
+        return out(lineEnds.convert(bytes));
+    };
+#else
+    const auto &write = out;
+#endif
     bool written = true;
     density::DensityLot lot(CommandOptions(band),
-                            [&](std::string_view bytes) { written = written && out(bytes); });
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray chunk;
+                            [&](std::string_view bytes) { written = written && write(bytes); });
+    const QString notWritten = QStringLiteral("the file could not be written");
     try {
-        while (!file.atEnd()) {
-            chunk = file.read(ReadChunk);
-            if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
-                return file.errorString();
-            hash.addData(chunk);
-            lot.feed(std::string_view(chunk.constData(), std::size_t(chunk.size())));
-            if (!written)
-                return QStringLiteral("the file could not be written");
-        }
+        const QString error =
+            ReadChecked(path, expectedFingerprint, [&](QByteArrayView bytes) -> QString {
+                lot.feed(std::string_view(bytes.data(), std::size_t(bytes.size())));
+                return written ? QString() : notWritten;
+            });
+        if (!error.isEmpty())
+            return error;
         lot.finish();
     } catch (const density::LotError &error) {
         return QString::fromStdString(error.what());
     } catch (const std::bad_alloc &) {
         return QStringLiteral("a row does not fit in memory");
     }
-    if (!written)
-        return QStringLiteral("the file could not be written");
-    if (!expectedSha256.isEmpty() && hash.result() != expectedSha256)
-        return QStringLiteral("the lot file has changed since it was loaded; load it again");
+    return written ? QString() : notWritten;
+}
+
+QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QString error = ReadChecked(path, fingerprint, [&hash](QByteArrayView bytes) {
+        hash.addData(bytes);
+        return QString();
+    });
+    if (!error.isEmpty())
+        return error;
+    sha256 = hash.result();
     return {};
+}
+
+std::string_view CrlfLineEnds::convert(std::string_view text)
+{
+    m_converted.clear();
+    for (const char c : text) {
+        if (c == '\n' && !m_afterCr)
+            m_converted += '\r';
+        m_converted += c;
+        m_afterCr = c == '\r';
+    }
+    return m_converted;
 }
 
 std::string SummaryText(const density::LotSummary &summary, bool withBand)

@@ -7,6 +7,7 @@
 #include "lot/lot.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include <array>
@@ -21,16 +22,20 @@
 namespace varlo::lotview
 {
 
-// What a row gives before any band is applied.
-enum class RowKind : std::uint8_t { Ok, NoResult, Invalid, Overflow };
+// What a row gives before any band is applied. As wide as a word, so that the
+// table's rows can keep it in a bit-field beside their place in the store on
+// every compiler's layout.
+enum class RowKind : std::uint64_t { Ok, NoResult, Invalid, Overflow };
 
+// One row as it is handed on; the texts it points to last until the handler
+// returns.
 struct RowResult {
     std::uint64_t number = 0;                // counted as the command's summary counts rows
     std::span<const std::string_view> cells; // the file's own columns, as wide as the header
     RowKind kind = RowKind::Invalid;
-    double shown = 0.0;   // the density as its one-decimal text reads
-    double density = 0.0; // the density before it is shown, as the statistics take it
-    std::string reason;   // the status text of a row without a density
+    double shown = 0.0;      // the density as its one-decimal text reads
+    double density = 0.0;    // the density before it is shown, as the statistics take it
+    std::string_view reason; // the status text of a row without a density
 };
 
 // The acceptance band as the window's two fields give it; a bound that is
@@ -87,12 +92,38 @@ private:
     std::vector<std::string_view> m_cells;
 };
 
+// What tells whether a lot file still holds the bytes it was loaded from:
+// BLAKE2b, which Qt works out several times faster than SHA-256, so that
+// loading a large lot can afford it. The SHA-256 the report shows is worked
+// out only for the report, from a reading whose fingerprint matches.
+inline constexpr QCryptographicHash::Algorithm FingerprintHash = QCryptographicHash::Blake2b_256;
+
 // Writes what varlo-density writes for the lot at `path` in `band`: its whole
 // output through `out`. Returns an error message, or empty on success.
-// `expectedSha256`, when given, must match the bytes read.
+// `expectedFingerprint`, when given, must match the bytes read; otherwise
+// the file has changed since it was loaded and an error says so. After an
+// error, what went through `out` is to be thrown away.
 QString WriteCommandOutput(const QString &path, const Band &band,
                            const std::function<bool(std::string_view)> &out,
-                           const QByteArray &expectedSha256 = {});
+                           const QByteArray &expectedFingerprint = {});
+
+// The SHA-256 of the lot file at `path` into `sha256`, if its bytes still
+// give `fingerprint`. Returns an error message, or empty on success.
+QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256);
+
+// CRLF line ends, as varlo-density's standard output has them on Windows, where
+// the C runtime's text mode gives each LF a CR: here an LF that follows no CR
+// gets one, and a CRLF stays as it is rather than gaining a second CR. Text
+// comes in pieces; a CR that ends one piece counts for an LF opening the next.
+class CrlfLineEnds
+{
+public:
+    std::string_view convert(std::string_view text);
+
+private:
+    std::string m_converted;
+    bool m_afterCr = false;
+};
 
 // The command's summary text for these counts, in the user's separators.
 std::string SummaryText(const density::LotSummary &summary, bool withBand);

@@ -1,11 +1,13 @@
 #include "ui/LotTable.h"
 
 #include "lot/package_values.h"
+#include "ui/HistogramBins.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -17,13 +19,48 @@ namespace varlo::lotview
 namespace
 {
 
-void PutLength(std::string &store, std::size_t length)
+// The bytes of a length prefix: seven bits each, the last without the top bit.
+constexpr std::size_t MaxLengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+
+// Copies a cell of a few bytes, as most are, in a few moves rather than a
+// call; never reads or writes past either end.
+char *CopyBytes(char *out, std::string_view text)
 {
+    const char *in = text.data();
+    const std::size_t n = text.size();
+    if (n > 16) {
+        std::memcpy(out, in, n);
+    } else if (n >= 8) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    }
+    return out + n;
+}
+
+char *PutField(char *out, std::string_view text)
+{
+    std::size_t length = text.size();
     while (length >= 0x80) {
-        store.push_back(static_cast<char>(0x80 | (length & 0x7F)));
+        *out++ = static_cast<char>(0x80 | (length & 0x7F));
         length >>= 7;
     }
-    store.push_back(static_cast<char>(length));
+    *out++ = static_cast<char>(length);
+    return CopyBytes(out, text);
 }
 
 bool SameName(std::string_view a, std::string_view b)
@@ -54,16 +91,27 @@ void AdviseLargePages([[maybe_unused]] const void *data, [[maybe_unused]] std::s
 
 } // namespace
 
+static_assert(sizeof(LotTable::Row) == 24, "a million rows take 24 MB");
+
 void LotTable::reserveBytes(std::size_t bytes)
 {
-    m_store.reserve(bytes);
-    AdviseLargePages(m_store.data(), m_store.capacity());
+    if (bytes <= m_capacity)
+        return;
+    // Not zeroed: the store only ever takes pages it writes to.
+    auto store = std::make_unique_for_overwrite<char[]>(bytes);
+    if (m_size > 0)
+        std::memcpy(store.get(), m_store.get(), m_size);
+    m_store = std::move(store);
+    m_capacity = bytes;
+    AdviseLargePages(m_store.get(), m_capacity);
 }
 
 void LotTable::reserveRows(std::size_t rows)
 {
     m_rows.reserve(rows);
     AdviseLargePages(m_rows.data(), m_rows.capacity() * sizeof(Row));
+    m_densityTenths.reserve(rows);
+    AdviseLargePages(m_densityTenths.data(), m_densityTenths.capacity() * sizeof(double));
 }
 
 void LotTable::setHeader(std::span<const std::string_view> names)
@@ -83,14 +131,23 @@ void LotTable::setHeader(std::span<const std::string_view> names)
 
 void LotTable::append(const RowResult &row)
 {
-    m_rows.push_back(Row{m_store.size(), row.shown, row.density, row.kind});
-    for (std::size_t column = 0; column < m_columns.size(); ++column) {
-        const std::string_view cell = column < row.cells.size() ? row.cells[column] : "";
-        PutLength(m_store, cell.size());
-        m_store.append(cell);
-    }
-    PutLength(m_store, row.reason.size());
-    m_store.append(row.reason);
+    const auto cell = [&row](std::size_t column) {
+        return column < row.cells.size() ? row.cells[column] : std::string_view{};
+    };
+    std::size_t most = MaxLengthBytes + row.reason.size();
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        most += MaxLengthBytes + cell(column).size();
+    if (m_size + most > m_capacity)
+        reserveBytes(std::max(m_size + most, m_capacity + m_capacity / 2));
+    m_rows.push_back(Row{m_size, row.kind, row.shown, row.density});
+    if (row.kind == RowKind::Ok)
+        m_densityTenths.push_back(Tenths(row.shown));
+    char *const start = m_store.get() + m_size;
+    char *out = start;
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        out = PutField(out, cell(column));
+    out = PutField(out, row.reason);
+    m_size += std::size_t(out - start);
 }
 
 std::string_view LotTable::field(std::uint64_t &offset) const
@@ -102,7 +159,7 @@ std::string_view LotTable::field(std::uint64_t &offset) const
         if (byte < 0x80)
             break;
     }
-    const std::string_view text(m_store.data() + offset, length);
+    const std::string_view text(m_store.get() + offset, length);
     offset += length;
     return text;
 }

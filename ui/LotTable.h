@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,17 +20,19 @@ namespace varlo::lotview
 class LotTable
 {
 public:
+    // 24 bytes: the place in the store shares its word with the kind.
     struct Row {
-        std::uint64_t offset = 0;
+        std::uint64_t offset : 56 = 0;
+        RowKind kind : 8 = RowKind::Invalid;
         double shown = 0.0;
         double density = 0.0;
-        RowKind kind = RowKind::Invalid;
     };
 
     void setHeader(std::span<const std::string_view> names);
     // Makes room up front; the store only ever takes pages it writes to.
     void reserveBytes(std::size_t bytes);
-    // Likewise for the rows, so a million of them are never copied to grow.
+    // Likewise for the rows and their densities, so a million of them are
+    // never copied to grow.
     void reserveRows(std::size_t rows);
     void append(const RowResult &row);
 
@@ -49,10 +52,11 @@ public:
 
     QString path;
     QString fileName;
-    QByteArray sha256;
-    // The shown densities of the rows that have one, in file order: what the
-    // histogram counts.
-    std::vector<double> densities;
+    // The FingerprintHash of the bytes the lot was read from.
+    QByteArray fingerprint;
+    // The shown densities of the rows that have one, in file order and in
+    // tenths (Tenths()): what the histogram counts.
+    const std::vector<double> &densityTenths() const { return m_densityTenths; }
     std::uint64_t blankLines = 0;
 
 private:
@@ -61,7 +65,12 @@ private:
     std::vector<QString> m_columns;
     std::vector<bool> m_inputs;
     std::vector<Row> m_rows;
-    std::string m_store;
+    std::vector<double> m_densityTenths;
+    // Each row's cells and reason, length-prefixed, one row after another:
+    // m_size bytes of m_capacity.
+    std::unique_ptr<char[]> m_store;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 } // namespace varlo::lotview

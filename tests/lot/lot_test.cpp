@@ -301,6 +301,79 @@ TEST(DensityLot, ALargeLotKeepsItsOrder)
     EXPECT_EQ(records.back().at(4), "368.4");
 }
 
+// A reader that wants only the rows gets the same rows and summary without
+// the CSV text being made: rows of every status, held rows of a file whose
+// delimiter leaves the decimal separator open, short and long rows, enough of
+// them to go through the second thread.
+TEST(DensityLot, RowsWithoutOutputAreTheRowsWithIt)
+{
+    struct Handed {
+        std::uint64_t number;
+        std::vector<std::string> cells;
+        RowStatus status;
+        std::string statusText;
+        std::string density;
+        double densityValue;
+        double shownValue;
+        bool operator==(const Handed &) const = default;
+    };
+    const auto run = [](std::string_view input, bool withOutput) {
+        std::vector<Handed> rows;
+        std::string output;
+        const auto onRow = [&rows](const LotRow &row) {
+            rows.push_back({row.number,
+                            {row.cells.begin(), row.cells.end()},
+                            row.status,
+                            std::string(row.statusText),
+                            std::string(row.density),
+                            row.densityValue,
+                            row.shownValue});
+        };
+        DensityLot lot(
+            {std::nullopt, std::nullopt, DensityRange{300.0, 400.0}},
+            withOutput ? DensityLot::Output([&output](std::string_view bytes) { output += bytes; })
+                       : DensityLot::Output(),
+            onRow);
+        for (std::size_t at = 0; at < input.size(); at += 4093)
+            lot.feed(input.substr(at, 4093));
+        lot.finish();
+        EXPECT_EQ(output.empty(), !withOutput);
+        return std::make_pair(rows, FormatSummary(lot.summary(), PointDecimal, true));
+    };
+    std::string input = "package_diameter\ttube_diameter\ttraverse\tyarn_weight\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        switch (i % 7) {
+        case 0:
+            input += "180\t60\t150\t1250\r\n";
+            break;
+        case 1:
+            input += "180\t180\t150\t1250\r\n";
+            break;
+        case 2:
+            input += "18O\t60\t150\t1250\r\n";
+            break;
+        case 3:
+            input += "180\t60\r\n";
+            break;
+        case 4:
+            input += "180\t60\t150\t1250\textra\r\n";
+            break;
+        case 5:
+            input += std::to_string(150 + i % 150) + "\t60\t150\t" + std::to_string(800 + i % 900) +
+                     "\r\n";
+            break;
+        default:
+            input += "\"180\"\t 60 \t150\t1500,5\r\n\t\t\t\r\n";
+            break;
+        }
+    }
+    const auto [withRows, withSummary] = run(input, true);
+    const auto [withoutRows, withoutSummary] = run(input, false);
+    ASSERT_EQ(withRows.size(), 20000u);
+    EXPECT_TRUE(withRows == withoutRows);
+    EXPECT_EQ(withSummary, withoutSummary);
+}
+
 TEST(DensityLot, AnOverlongHeaderStopsTheLotInOnePass)
 {
     // Scanned once as it arrives, not again with every chunk.

@@ -156,6 +156,42 @@ private slots:
         }
     }
 
+    // The table keeps every cell as it came, whatever its length: the short
+    // ones it copies in a few moves, the long ones with longer length
+    // prefixes, the store growing from nothing where no size was guessed.
+    void keepsCellsOfEveryLength()
+    {
+        LotTable table;
+        const std::vector<std::string_view> names{"lot", "package_diameter", "note"};
+        table.setHeader(names);
+        std::vector<std::string> texts;
+        for (const std::size_t length :
+             {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 127, 128, 16383, 16384, 300000})
+            texts.push_back(std::string(length, 'a') + std::string(length > 0, 'z'));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::vector<std::string_view> cells{texts[i], texts[texts.size() - 1 - i],
+                                                      std::string_view(texts[i]).substr(i > 0)};
+            RowResult row;
+            row.number = i + 1;
+            row.cells = cells;
+            row.kind = i % 2 ? RowKind::Ok : RowKind::Invalid;
+            row.shown = 360.0 + double(i);
+            row.reason = i % 2 ? std::string_view() : std::string_view(texts[i]);
+            table.append(row);
+        }
+        QCOMPARE(table.rowCount(), texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            QCOMPARE(table.cell(i, 0), std::string_view(texts[i]));
+            QCOMPARE(table.cell(i, 1), std::string_view(texts[texts.size() - 1 - i]));
+            QCOMPARE(table.cell(i, 2), std::string_view(texts[i]).substr(i > 0));
+            QCOMPARE(table.reason(i), i % 2 ? std::string_view() : std::string_view(texts[i]));
+            QCOMPARE(table.row(i).kind, i % 2 ? RowKind::Ok : RowKind::Invalid);
+            QCOMPARE(table.row(i).shown, 360.0 + double(i));
+        }
+        QCOMPARE(table.densityTenths().size(), texts.size() / 2);
+        QCOMPARE(table.densityTenths().front(), 3610.0);
+    }
+
     void sortsByAnyColumnWithRowsWithoutANumberLast()
     {
         LotModel model;

@@ -4,12 +4,16 @@
 #include "ui/FieldSeparators.h"
 #include "ui/HistogramView.h"
 #include "ui/Lot.h"
+#include "ui/LotReading.h"
 #include "ui/NumericEdit.h"
 
 #include "calc/field_values.h"
+#include "lot/csv_reader.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -61,7 +65,7 @@ void TypeInto(TLotForm &window, const char *field, const QString &text)
 }
 
 // The command's text with Unix line ends: on Windows it writes CRLF to its
-// streams, while the window keeps lines as Qt does.
+// streams, while the window's summary keeps lines as Qt does.
 QByteArray UnixLines(QByteArray text)
 {
 #if defined(Q_OS_WIN)
@@ -70,12 +74,21 @@ QByteArray UnixLines(QByteArray text)
     return text;
 }
 
+// The command's standard output as it writes it, with CRLF line ends on
+// Windows, as the export writes them there too.
 QByteArray CommandOutput(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral(VARLO_DENSITY), arguments);
     process.waitForFinished(60000);
-    return UnixLines(process.readAllStandardOutput());
+    return process.readAllStandardOutput();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -209,6 +222,114 @@ private slots:
         changed.write("D-2417,17,A. Ferreira,180,60,150,1250,\n");
         changed.close();
         QVERIFY(window.exportCsv(csv).contains(QStringLiteral("changed")));
+    }
+
+    // The file is fingerprinted as it is read; an export or a report reads it
+    // again and refuses bytes other than those loaded, even where the size
+    // and the modification time stay as they were.
+    void aChangedFileIsNeverExportedAsTheOneLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::addColumn<bool>("sameTime");
+        QTest::newRow("a row added")
+            << QByteArray("D-2417,17,A. Ferreira,180,60,150,1250,\n") << false;
+        QTest::newRow("a digit changed, size and time kept") << QByteArray() << true;
+    }
+
+    void aChangedFileIsNeverExportedAsTheOneLoaded()
+    {
+        QFETCH(QByteArray, change);
+        QFETCH(bool, sameTime);
+        QTemporaryDir directory;
+        const QString copy = directory.filePath("lot.csv");
+        QVERIFY(QFile::copy(ExampleLot, copy));
+        QVERIFY(QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, copy));
+        const QString csv = directory.filePath("checked.csv");
+        const QString pdf = directory.filePath("report.pdf");
+        QCOMPARE(window.exportCsv(csv), QString());
+        QVERIFY(QFile::remove(csv));
+
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+        QByteArray bytes = file.readAll();
+        if (change.isEmpty()) {
+            const qsizetype at = bytes.indexOf(",1250");
+            QVERIFY(at > 0);
+            bytes[at + 4] = '1';
+        } else {
+            bytes += change;
+        }
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        if (sameTime) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            file.close();
+            QCOMPARE(QFileInfo(copy).lastModified(), modified);
+        }
+
+        QVERIFY(window.exportCsv(csv).contains(QStringLiteral("changed since it was loaded")));
+        QVERIFY(!QFile::exists(csv));
+        QVERIFY(window.exportReport(pdf).contains(QStringLiteral("changed since it was loaded")));
+        QVERIFY(!QFile::exists(pdf));
+        // Read again, it is the lot shown and exported.
+        QVERIFY(Loaded(window, copy));
+        QCOMPARE(window.exportCsv(csv), QString());
+        QCOMPARE(window.exportReport(pdf), QString());
+    }
+
+    // A lot whose reading a fault stopped shows the rows before it, and its
+    // report can still be made: the fingerprint taken while loading covers the
+    // whole file, as the report's reading of it does.
+    void aLotStoppedByAFaultStillHasItsReport()
+    {
+        QTemporaryDir directory;
+        const QString open = directory.filePath("open.csv");
+        // The overlong cell stops the reading well before the file's end.
+        QByteArray bytes = "package_diameter,tube_diameter,traverse,yarn_weight\n"
+                           "180,60,150,1250\n181,60,150,\"";
+        bytes += QByteArray(qsizetype(density::CsvReader::MaxCellBytes) + 1, '7') + "\"\n";
+        for (int i = 0; i < 80000; ++i)
+            bytes += "182,60,150,1249\n";
+        WriteFile(open, bytes);
+        TLotForm window;
+        window.show();
+        Loaded(window, open);
+        QCOMPARE(window.model()->rowCount(), 1);
+        QVERIFY(QFileInfo(open).size() > qint64(density::CsvReader::MaxCellBytes) + 4 * 256 * 1024);
+        const QString pdf = directory.filePath("report.pdf");
+        QCOMPARE(window.exportReport(pdf), QString());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
+    // The export's line ends are the command's on standard output: on
+    // Windows, where that is in text mode, an LF gets a CR before it unless
+    // it has one already; pieces of text may part a CR from its LF.
+    void crlfLineEndsAsWindowsTextModeWrites()
+    {
+        struct Case {
+            std::vector<std::string_view> pieces;
+            std::string_view expected;
+        };
+        const Case cases[] = {
+            {{"a,b\nc,d\n"}, "a,b\r\nc,d\r\n"},
+            {{"a,b\r\nc\r\n"}, "a,b\r\nc\r\n"},
+            {{"a\r", "\nb\n", "\n"}, "a\r\nb\r\n\r\n"},
+            {{"\"two\nlines\"\r\n", "\r", "x\n"}, "\"two\r\nlines\"\r\n\rx\r\n"},
+            {{"", "no end"}, "no end"},
+        };
+        for (const Case &test : cases) {
+            lotview::CrlfLineEnds lineEnds;
+            std::string converted;
+            for (const std::string_view piece : test.pieces)
+                converted += lineEnds.convert(piece);
+            QCOMPARE(converted, std::string(test.expected));
+        }
     }
 
     void aBadFileGetsTheCommandsMessageAndKeepsTheLotShown()
