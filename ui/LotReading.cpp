@@ -179,19 +179,9 @@ QString WriteCommandOutput(const QString &path, const Band &band,
                            const std::function<bool(std::string_view)> &out,
                            const QByteArray &expectedFingerprint)
 {
-#if defined(Q_OS_WIN)
-    // There varlo-density writes its standard output in the C runtime's text
-    // mode, which ends lines with CRLF; the export is what the command writes.
-    CrlfLineEnds lineEnds;
-    const auto write = [&out, &lineEnds](std::string_view bytes) {
-        return out(lineEnds.convert(bytes));
-    };
-#else
-    const auto &write = out;
-#endif
     bool written = true;
     density::DensityLot lot(CommandOptions(band),
-                            [&](std::string_view bytes) { written = written && write(bytes); });
+                            [&](std::string_view bytes) { written = written && out(bytes); });
     const QString notWritten = QStringLiteral("the file could not be written");
     try {
         const QString error =
@@ -221,18 +211,6 @@ QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArra
         return error;
     sha256 = hash.result();
     return {};
-}
-
-std::string_view CrlfLineEnds::convert(std::string_view text)
-{
-    m_converted.clear();
-    for (const char c : text) {
-        if (c == '\n' && !m_afterCr)
-            m_converted += '\r';
-        m_converted += c;
-        m_afterCr = c == '\r';
-    }
-    return m_converted;
 }
 
 std::string SummaryText(const density::LotSummary &summary, bool withBand)

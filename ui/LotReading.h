@@ -111,20 +111,6 @@ QString WriteCommandOutput(const QString &path, const Band &band,
 // give `fingerprint`. Returns an error message, or empty on success.
 QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256);
 
-// CRLF line ends, as varlo-density's standard output has them on Windows, where
-// the C runtime's text mode gives each LF a CR: here an LF that follows no CR
-// gets one, and a CRLF stays as it is rather than gaining a second CR. Text
-// comes in pieces; a CR that ends one piece counts for an LF opening the next.
-class CrlfLineEnds
-{
-public:
-    std::string_view convert(std::string_view text);
-
-private:
-    std::string m_converted;
-    bool m_afterCr = false;
-};
-
 // The command's summary text for these counts, in the user's separators.
 std::string SummaryText(const density::LotSummary &summary, bool withBand);
 

@@ -128,11 +128,7 @@ QStringList CommandOutcomes(const QString &csv, const Separators &separators)
     process.closeWriteChannel();
     process.waitForFinished(120000);
     QStringList outcomes;
-    QByteArray text = process.readAllStandardOutput();
-#if defined(Q_OS_WIN)
-    // The command ends its lines with CRLF there.
-    text.replace("\r\n", "\n");
-#endif
+    const QByteArray text = process.readAllStandardOutput();
     const QStringList lines = QString::fromUtf8(text).split(u'\n');
     for (const QString &line : lines.mid(1)) {
         if (line.isEmpty())

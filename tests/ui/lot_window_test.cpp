@@ -64,8 +64,9 @@ void TypeInto(TLotForm &window, const char *field, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
-// The command's text with Unix line ends: on Windows it writes CRLF to its
-// streams, while the window's summary keeps lines as Qt does.
+// The command's standard error with Unix line ends: on Windows that stream is
+// in text mode and ends lines with CRLF, while the window's summary keeps lines
+// as Qt does.
 QByteArray UnixLines(QByteArray text)
 {
 #if defined(Q_OS_WIN)
@@ -74,8 +75,8 @@ QByteArray UnixLines(QByteArray text)
     return text;
 }
 
-// The command's standard output as it writes it, with CRLF line ends on
-// Windows, as the export writes them there too.
+// The command's standard output byte for byte: it keeps the lot's line ends on
+// every platform, as the export does.
 QByteArray CommandOutput(const QStringList &arguments)
 {
     QProcess process;
@@ -305,31 +306,6 @@ private slots:
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
         QVERIFY(QFileInfo(pdf).size() > 0);
-    }
-
-    // The export's line ends are the command's on standard output: on
-    // Windows, where that is in text mode, an LF gets a CR before it unless
-    // it has one already; pieces of text may part a CR from its LF.
-    void crlfLineEndsAsWindowsTextModeWrites()
-    {
-        struct Case {
-            std::vector<std::string_view> pieces;
-            std::string_view expected;
-        };
-        const Case cases[] = {
-            {{"a,b\nc,d\n"}, "a,b\r\nc,d\r\n"},
-            {{"a,b\r\nc\r\n"}, "a,b\r\nc\r\n"},
-            {{"a\r", "\nb\n", "\n"}, "a\r\nb\r\n\r\n"},
-            {{"\"two\nlines\"\r\n", "\r", "x\n"}, "\"two\r\nlines\"\r\n\rx\r\n"},
-            {{"", "no end"}, "no end"},
-        };
-        for (const Case &test : cases) {
-            lotview::CrlfLineEnds lineEnds;
-            std::string converted;
-            for (const std::string_view piece : test.pieces)
-                converted += lineEnds.convert(piece);
-            QCOMPARE(converted, std::string(test.expected));
-        }
     }
 
     void aBadFileGetsTheCommandsMessageAndKeepsTheLotShown()
