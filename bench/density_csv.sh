@@ -17,26 +17,9 @@ work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 [ -n "${2:-}" ] || trap 'rm -rf "$work"' EXIT
 
-# Realistic packages with a lot and a package number passed through, and a
-# few odd rows: no tube, no weight, a typing slip.
-generate() {
-    awk -v rows="$1" 'BEGIN {
-        srand(20261212);
-        print "lot,package,package_diameter,tube_diameter,traverse,yarn_weight";
-        for (i = 1; i <= rows; ++i) {
-            package = sprintf("%.1f", 160 + rand() * 40);
-            weight = sprintf("%.1f", 900 + rand() * 700);
-            tube = (i % 97 == 0) ? "" : "60";
-            if (i % 1009 == 0) weight = "";
-            if (i % 10007 == 0) package = package "a";
-            printf "L%d,%d,%s,%s,150,%s\n", int(i / 5000), i, package, tube, weight;
-        }
-    }' > "$2"
-}
-
 measure() {
     local rows=$1 file=$work/lot-$1.csv
-    generate "$rows" "$file"
+    "$top/bench/generate_lot.sh" "$rows" "$file"
     local size
     size=$(stat -c %s "$file")
     # Exit status 1: the odd rows are not ok.

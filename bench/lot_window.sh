@@ -26,20 +26,7 @@ command=$build/cli/varlo-density
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The lot of bench/density_csv.sh: a lot and a package number passed through,
-# and a few odd rows.
-awk -v rows="$rows" 'BEGIN {
-    srand(20261212);
-    print "lot,package,package_diameter,tube_diameter,traverse,yarn_weight";
-    for (i = 1; i <= rows; ++i) {
-        package = sprintf("%.1f", 160 + rand() * 40);
-        weight = sprintf("%.1f", 900 + rand() * 700);
-        tube = (i % 97 == 0) ? "" : "60";
-        if (i % 1009 == 0) weight = "";
-        if (i % 10007 == 0) package = package "a";
-        printf "L%d,%d,%s,%s,150,%s\n", int(i / 5000), i, package, tube, weight;
-    }
-}' > "$work/lot.csv"
+"$top/bench/generate_lot.sh" "$rows" "$work/lot.csv"
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
 XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
