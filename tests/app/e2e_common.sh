@@ -32,11 +32,13 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 # prints its id; `what` names the step in a failure. Call it directly or as an
 # assignment, `id=$(focused_window ...)`: either way a failure stops the
 # script under set -e.
+# A script whose program starts slowly sets window_wait to a more patient
+# wait of its own.
 focused_window() {
-    local caption=$1 what=$2 id
-    wait_until has_window "$caption" || fail "$what: no window '$caption'"
+    local caption=$1 what=$2 id wait=${window_wait:-wait_until}
+    "$wait" has_window "$caption" || fail "$what: no window '$caption'"
     id=$(visible_window "$caption")
-    wait_until focus_is "$id" || fail "$what: '$caption' did not get the focus"
+    "$wait" focus_is "$id" || fail "$what: '$caption' did not get the focus"
     echo "$id"
 }
 # Whether process $1, already running the program under test (not the shell

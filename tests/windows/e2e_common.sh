@@ -22,14 +22,8 @@ wait_long() {
     done
 }
 
-# Like focused_window, with Wine's patience.
-wine_window() {
-    local caption=$1 what=$2 id
-    wait_long has_window "$caption" || fail "$what: no window '$caption'"
-    id=$(visible_window "$caption")
-    wait_long focus_is "$id" || fail "$what: '$caption' did not get the focus"
-    echo "$id"
-}
+# focused_window with Wine's patience.
+wine_window() { window_wait=wait_long focused_window "$@"; }
 
 # Openbox rather than the jwm of the Linux scripts. When a calculator closes,
 # Wine activates its owner, the main window, as Windows does, but Wine 8 leaves
