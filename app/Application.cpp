@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 #include "app/ErrorBox.h"
-#include "app/LocaleSeparators.h"
+#include "regional/LocaleSeparators.h"
 #include "app/RegionalSettingsChanges.h"
 #include "app/TerminationSignals.h"
 #include "ui/Artwork.h"

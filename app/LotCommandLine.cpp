@@ -1,7 +1,7 @@
 #include "app/LotCommandLine.h"
 
-#include "ui/Lot.h"
-#include "ui/LotEntry.h"
+#include "lotview/Lot.h"
+#include "lotview/LotEntry.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -52,12 +52,12 @@ std::optional<int> RunLotCommandLine(QApplication &application)
         }
     }
     if (choose)
-        files << ChooseLotFiles(nullptr);
+        files << lotview::ChooseLotFiles(nullptr);
     if (files.isEmpty())
         return 0;
     QWidget *previous = nullptr;
     for (const QString &file : files)
-        previous = OpenLotWindow(file, previous);
+        previous = lotview::OpenLotWindow(file, previous);
     return application.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/DesktopEnvironment.h"
 #include "app/LotCommandLine.h"
+#include "lotview/LotEntry.h"
 #include "ui/Main.h"
 #include "ui/WindowPlacement.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = varlo::RunLotCommandLine(*application))
         return *status;
     varlo::TMainForm mainForm;
+    varlo::lotview::InstallLotEntry(&mainForm);
     varlo::CentreOnDesktop(&mainForm);
     // X11 hands a program no show state of its own: a launcher's minimized or
     // maximized start reaches the window through the window manager, and Qt's

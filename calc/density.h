@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/Extended.h"
+#include "calc/extended.h"
 
 #include <optional>
 

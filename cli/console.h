@@ -3,9 +3,9 @@
 #include <cstdio>
 
 // What varlo-density needs of the console it runs in, one implementation per
-// platform: console_posix.cpp, console_windows.cpp.
+// platform: console.cpp, and console_win.cpp in its place on Windows.
 
-namespace varlo::density
+namespace varlo::cli
 {
 
 // Whether `stream` is a terminal (a console window on Windows).
@@ -30,4 +30,4 @@ public:
     void setLineShown(bool shown);
 };
 
-} // namespace varlo::density
+} // namespace varlo::cli

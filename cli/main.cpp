@@ -29,7 +29,8 @@
 #include <vector>
 
 using namespace varlo;
-using namespace varlo::density;
+using namespace varlo::cli;
+using namespace varlo::lot;
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace varlo::density
+namespace varlo::cli
 {
 
 namespace
@@ -48,4 +48,4 @@ void ProgressLine::clear()
     m_shown = false;
 }
 
-} // namespace varlo::density
+} // namespace varlo::cli

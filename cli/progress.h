@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace varlo::density
+namespace varlo::cli
 {
 
 // One line on a terminal that tells how far a long read has come: the share of
@@ -36,4 +36,4 @@ private:
     bool m_shown = false;
 };
 
-} // namespace varlo::density
+} // namespace varlo::cli

@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace varlo;
-using namespace varlo::density;
+using namespace varlo::lot;
 
 namespace
 {

@@ -12,7 +12,7 @@
 
 #include <utility>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 #if VARLO_HAS_THREADS
@@ -144,4 +144,4 @@ void Background::waitOldest()
 
 #endif
 
-} // namespace varlo::density
+} // namespace varlo::lot

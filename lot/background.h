@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 // Runs jobs one after another, in the order they are started, beside the
@@ -37,4 +37,4 @@ private:
     std::uint64_t m_errorJob = 0;
 };
 
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 namespace
@@ -321,4 +321,4 @@ void CsvReader::endRecord(int terminator, void *self)
     reader->m_cellBytes.clear();
 }
 
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -11,7 +11,7 @@
 
 struct csv_parser;
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 // Input the reader cannot take apart into records. The records before it have
@@ -112,4 +112,4 @@ private:
     std::exception_ptr m_error;
 };
 
-} // namespace varlo::density
+} // namespace varlo::lot

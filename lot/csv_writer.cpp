@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 namespace
@@ -69,4 +69,4 @@ void CsvWriter::endRecord(std::string &out)
     m_header = false;
 }
 
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 // Appends CSV records to a text: a cell is quoted when it holds the delimiter,
@@ -32,4 +32,4 @@ private:
     std::array<bool, 256> m_special{};
 };
 
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 namespace
@@ -615,4 +615,4 @@ void DensityLot::write(Batch &batch)
     }
 }
 
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -23,7 +23,7 @@
 // density and status, written back as CSV and, for a window, handed on row by
 // row, with a summary at the end. The rules are those of varlo-density(1).
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 // Densities counted as in range, compared as the result field shows them;
@@ -236,4 +236,4 @@ private:
     std::vector<std::string_view> m_cells; // reused from row to row
 };
 
-} // namespace varlo::density
+} // namespace varlo::lot

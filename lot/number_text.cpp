@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 namespace
@@ -147,4 +147,4 @@ void ShowDensity(double density, const Separators &separators, ShownDensity &out
     out.value = ReadNumberValue(shown, separators);
 }
 
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 // How the command reads a package value, from a lot's cell or from its own
@@ -52,4 +52,4 @@ struct ShownDensity {
 };
 void ShowDensity(double density, const Separators &separators, ShownDensity &out);
 
-} // namespace varlo::density
+} // namespace varlo::lot

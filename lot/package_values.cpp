@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 namespace
@@ -200,4 +200,4 @@ void PackageEvaluator::calculateFromTexts(Shape shape, std::size_t count,
     NoDensity(result, PackageStatus::Overflow);
 }
 
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace varlo::density
+namespace varlo::lot
 {
 
 enum class Shape { Cylindrical, Conical };
@@ -68,4 +68,4 @@ private:
     std::array<Entered, 6> m_entered;
 };
 
-} // namespace varlo::density
+} // namespace varlo::lot

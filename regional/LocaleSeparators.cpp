@@ -1,5 +1,7 @@
 #include "regional/LocaleSeparators.h"
 
+#include "regional/FieldSeparators.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -21,6 +23,11 @@ Separators SeparatorsOf(const QLocale &locale)
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     return Separators::fromLocaleSymbols(AsFieldText(decimal), AsFieldText(group));
+}
+
+void ReadSystemSeparators()
+{
+    SetCurrentSeparators(SeparatorsOf(QLocale::system()));
 }
 
 } // namespace varlo

@@ -4,7 +4,6 @@
 #include "ui/Conic.h"
 #include "ui/ErrorReport.h"
 #include "ui/Fonts.h"
-#include "ui/LotEntry.h"
 #include "ui_Main.h"
 
 #include <QAccessible>
@@ -43,7 +42,6 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<U
     connect(m_ui->cilButton, &QAbstractButton::clicked, this, &TMainForm::cilButtonClick);
     connect(m_ui->conButton, &QAbstractButton::clicked, this, &TMainForm::conButtonClick);
     connect(m_ui->exitButton, &QAbstractButton::clicked, this, &TMainForm::exitButtonClick);
-    InstallLotEntry(this);
 }
 
 TMainForm::~TMainForm() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/FieldSeparators.h"
+#include "regional/FieldSeparators.h"
 
 #include <QClipboard>
 #include <QLineEdit>

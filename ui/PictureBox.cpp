@@ -1,6 +1,6 @@
 #include "ui/PictureBox.h"
 
-#include "calc/Extended.h"
+#include "calc/extended.h"
 #include "ui/ErrorReport.h"
 
 #include <QAccessible>

@@ -3,7 +3,7 @@
 // longest time the event loop went without turning meanwhile.
 //   lot_window_probe LOT.csv
 
-#include "ui/Lot.h"
+#include "lotview/Lot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,14 +31,14 @@ int main(int argc, char *argv[])
     QObject::connect(&ticker, &QTimer::timeout,
                      [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
 
-    varlo::TLotForm window;
+    varlo::lotview::TLotForm window;
     window.resize(1100, 760);
     window.show();
     qint64 loaded = -1;
     qint64 readingStall = 0;
     qint64 showing = 0;
     bool ok = false;
-    QObject::connect(&window, &varlo::TLotForm::loadFinished, [&](bool success) {
+    QObject::connect(&window, &varlo::lotview::TLotForm::loadFinished, [&](bool success) {
         ok = success;
         loaded = sinceStart.elapsed();
         // The ticks that came while the thread read; the tick now due waits

@@ -1,6 +1,6 @@
 #include "app/Application.h"
 #include "app/ErrorBox.h"
-#include "app/LocaleSeparators.h"
+#include "regional/LocaleSeparators.h"
 
 #include "calc/errors.h"
 #include "calc/field_values.h"

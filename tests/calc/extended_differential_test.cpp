@@ -1,7 +1,7 @@
 // Checks Extended bit for bit against the x87 unit, where the compiler's long
 // double is the 80-bit format (x86 with 64-bit precision control). The number of
 // random pairs per operation comes from VARLO_DIFFERENTIAL_PAIRS.
-#include "calc/Extended.h"
+#include "calc/extended.h"
 #include "tests/calc/x87.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // The x87 unit as the reference for Extended, where the compiler's long double
 // is the 80-bit format (x86 with 64-bit precision control).
 
-#include "calc/Extended.h"
+#include "calc/extended.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace varlo::density
+namespace varlo::cli
 {
 namespace
 {
@@ -47,4 +47,4 @@ TEST(ProgressLine, DrawsAtMostTenTimesASecondAndErasesItself)
 }
 
 } // namespace
-} // namespace varlo::density
+} // namespace varlo::cli

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace varlo::density
+namespace varlo::lot
 {
 namespace
 {
@@ -627,4 +627,4 @@ TEST(LotSummary, TheExtremesNameTheFirstRowThatShowsThem)
 }
 
 } // namespace
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace varlo::density
+namespace varlo::lot
 {
 namespace
 {
@@ -189,4 +189,4 @@ TEST(PackageEvaluator, RefusesWhatItCannotReadExactly)
 }
 
 } // namespace
-} // namespace varlo::density
+} // namespace varlo::lot

@@ -1,4 +1,4 @@
-#include "ui/FieldSeparators.h"
+#include "regional/FieldSeparators.h"
 #include "ui/NumericEdit.h"
 
 #include "calc/field_values.h"

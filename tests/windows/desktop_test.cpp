@@ -5,7 +5,7 @@
 #include "app/Application.h"
 #include "calc/field_values.h"
 #include "ui/ClipboardReader.h"
-#include "ui/FieldSeparators.h"
+#include "regional/FieldSeparators.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>

@@ -2,8 +2,8 @@
 
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
-#include "ui/HistogramBins.h"
-#include "ui/LotTable.h"
+#include "lot/histogram_bins.h"
+#include "lotview/LotTable.h"
 #endif
 
 #include <QString>
@@ -40,9 +40,9 @@ public:
     const QString &error() const { return m_error; }
     const QString &path() const { return m_path; }
     const Band &band() const { return m_band; }
-    const density::LotSummary &summary() const { return m_summary; }
+    const lot::LotSummary &summary() const { return m_summary; }
     const std::optional<double> &binWidth() const { return m_binWidth; }
-    const Bins &bins() const { return m_bins; }
+    const lot::Bins &bins() const { return m_bins; }
 
 signals:
     void progressed(qint64 bytesRead, qint64 bytesTotal, quint64 rows);
@@ -54,8 +54,8 @@ private:
     QString m_path;
     Band m_band;
     std::optional<double> m_binWidth;
-    density::LotSummary m_summary;
-    Bins m_bins;
+    lot::LotSummary m_summary;
+    lot::Bins m_bins;
     std::atomic<bool> m_cancelled = false;
     std::shared_ptr<LotTable> m_lot;
     QString m_error;

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-namespace varlo::density
+namespace varlo::cli
 {
 
 namespace
@@ -59,4 +59,4 @@ void InterruptCleanup::setLineShown(bool shown)
     g_lineShown = shown;
 }
 
-} // namespace varlo::density
+} // namespace varlo::cli

@@ -1,6 +1,6 @@
-#include "ui/LotReading.h"
+#include "lotview/LotReading.h"
 
-#include "ui/FieldSeparators.h"
+#include "regional/FieldSeparators.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -14,7 +14,7 @@ namespace varlo::lotview
 namespace
 {
 
-using density::RowStatus;
+using lot::RowStatus;
 
 constexpr qint64 ReadChunk = 256 * 1024;
 
@@ -36,11 +36,11 @@ RowKind KindOf(RowStatus status)
 
 } // namespace
 
-std::optional<density::DensityRange> Band::range() const
+std::optional<lot::DensityRange> Band::range() const
 {
     if (!low && !high)
         return std::nullopt;
-    density::DensityRange range;
+    lot::DensityRange range;
     if (low)
         range.low = *low;
     if (high)
@@ -48,18 +48,18 @@ std::optional<density::DensityRange> Band::range() const
     return range;
 }
 
-density::LotOptions CommandOptions(const Band &band)
+lot::LotOptions CommandOptions(const Band &band)
 {
     // The file decides its separators and delimiter, as for the command
     // without options.
-    return density::LotOptions{std::nullopt, std::nullopt, band.range()};
+    return lot::LotOptions{std::nullopt, std::nullopt, band.range()};
 }
 
 RowStatus StatusIn(RowKind kind, double shown, const Band &band)
 {
     switch (kind) {
     case RowKind::Ok: {
-        const std::optional<density::DensityRange> range = band.range();
+        const std::optional<lot::DensityRange> range = band.range();
         return range && !range->holds(shown) ? RowStatus::OutOfRange : RowStatus::Ok;
     }
     case RowKind::NoResult:
@@ -76,7 +76,7 @@ LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow)
     : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)),
       m_header([this](const std::vector<std::string_view> &cells) { header(cells); }),
       // Without an output: the window wants the rows, not the command's text.
-      m_lot(CommandOptions({}), {}, [this](const density::LotRow &row) { this->row(row); })
+      m_lot(CommandOptions({}), {}, [this](const lot::LotRow &row) { this->row(row); })
 {
 }
 
@@ -87,7 +87,7 @@ void LotReading::feed(std::string_view bytes)
     if (!m_hasHeader && !m_headerFailed) {
         try {
             m_header.feed(bytes);
-        } catch (const density::CsvInputError &) {
+        } catch (const lot::CsvInputError &) {
             m_headerFailed = true;
         }
     }
@@ -99,7 +99,7 @@ void LotReading::finish()
     if (!m_hasHeader && !m_headerFailed) {
         try {
             m_header.finish();
-        } catch (const density::CsvInputError &) {
+        } catch (const lot::CsvInputError &) {
             m_headerFailed = true;
         }
     }
@@ -116,7 +116,7 @@ void LotReading::header(const std::vector<std::string_view> &cells)
     m_onHeader(cells);
 }
 
-void LotReading::row(const density::LotRow &row)
+void LotReading::row(const lot::LotRow &row)
 {
     RowResult result;
     result.number = row.number;
@@ -180,7 +180,7 @@ QString WriteCommandOutput(const QString &path, const Band &band,
                            const QByteArray &expectedFingerprint)
 {
     bool written = true;
-    density::DensityLot lot(CommandOptions(band),
+    lot::DensityLot lot(CommandOptions(band),
                             [&](std::string_view bytes) { written = written && out(bytes); });
     const QString notWritten = QStringLiteral("the file could not be written");
     try {
@@ -192,7 +192,7 @@ QString WriteCommandOutput(const QString &path, const Band &band,
         if (!error.isEmpty())
             return error;
         lot.finish();
-    } catch (const density::LotError &error) {
+    } catch (const lot::LotError &error) {
         return QString::fromStdString(error.what());
     } catch (const std::bad_alloc &) {
         return QStringLiteral("a row does not fit in memory");
@@ -213,9 +213,9 @@ QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArra
     return {};
 }
 
-std::string SummaryText(const density::LotSummary &summary, bool withBand)
+std::string SummaryText(const lot::LotSummary &summary, bool withBand)
 {
-    return density::FormatSummary(summary, CurrentSeparators(), withBand);
+    return lot::FormatSummary(summary, CurrentSeparators(), withBand);
 }
 
 } // namespace varlo::lotview

@@ -2,7 +2,8 @@
 // there, and a second file for a lot window, which the user may put in place
 // of the first or beside it.
 
-#include "ui/Lot.h"
+#include "lotview/Lot.h"
+#include "lotview/LotEntry.h"
 #include "ui/Main.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 using namespace varlo;
+using namespace varlo::lotview;
 
 namespace
 {
@@ -88,6 +90,7 @@ private slots:
     void aFileDroppedOnTheMainWindowOpensALotThatClosesWithIt()
     {
         TMainForm main;
+        InstallLotEntry(&main); // as the program does
         main.show();
         // Ctrl+O is there too; it asks for files in a dialog.
         bool ctrlO = false;

@@ -1,4 +1,4 @@
-#include "ui/LotLoader.h"
+#include "lotview/LotLoader.h"
 
 #include "lot/background.h"
 
@@ -56,7 +56,7 @@ void LotLoader::run()
     QCryptographicHash fingerprint(FingerprintHash);
     std::array<QByteArray, FingerprintBuffers> buffers;
     // Declared after what its jobs use: it waits for them before they go.
-    density::Background fingerprinting;
+    lot::Background fingerprinting;
     LotReading reading([&lot](std::span<const std::string_view> names) { lot->setHeader(names); },
                        [&lot](const RowResult &row) { lot->append(row); });
     QElapsedTimer sinceProgress;
@@ -70,10 +70,10 @@ void LotLoader::run()
         try {
             work();
             return true;
-        } catch (const density::LotHeaderError &error) {
+        } catch (const lot::LotHeaderError &error) {
             m_error = QString::fromStdString(error.what());
             return false;
-        } catch (const density::LotError &error) {
+        } catch (const lot::LotError &error) {
             m_error = QString::fromStdString(error.what());
             stopped = true;
             return reading.hasHeader();
@@ -128,7 +128,7 @@ void LotLoader::run()
         fingerprinting.waitOldest();
     lot->fingerprint = fingerprint.result();
     lot->blankLines = reading.blankLines();
-    m_bins = MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
+    m_bins = lot::MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.
     m_summary = m_band.range() ? lot->summary(m_band) : reading.summary();

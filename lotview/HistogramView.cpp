@@ -1,7 +1,7 @@
-#include "ui/HistogramView.h"
+#include "lotview/HistogramView.h"
 
 #include "calc/field_values.h"
-#include "ui/FieldSeparators.h"
+#include "regional/FieldSeparators.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
@@ -46,7 +46,7 @@ Frame FrameFor(const QRectF &area, const HistogramPicture &picture, const QFont 
 {
     const QFontMetricsF metrics(font);
     Frame frame;
-    const Bins &bins = picture.bins;
+    const lot::Bins &bins = picture.bins;
     if (!bins.counts.empty()) {
         frame.first = bins.start;
         frame.last = bins.highEdge(bins.counts.size() - 1);
@@ -85,7 +85,7 @@ void DrawHistogram(QPainter &painter, const QRectF &area, const HistogramPicture
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor text = palette.color(QPalette::WindowText);
     const QFontMetricsF metrics(font);
-    const Bins &bins = picture.bins;
+    const lot::Bins &bins = picture.bins;
     if (bins.counts.empty()) {
         painter.setPen(text);
         painter.drawText(area, Qt::AlignCenter, QStringLiteral("No densities to show"));
@@ -98,9 +98,9 @@ void DrawHistogram(QPainter &painter, const QRectF &area, const HistogramPicture
     // The band first, behind everything, with its edges drawn as lines so that
     // it is seen without its colour too.
     if (picture.band.low || picture.band.high) {
-        const qreal from = picture.band.low ? frame.x(Tenths(*picture.band.low)) : plot.left();
+        const qreal from = picture.band.low ? frame.x(lot::Tenths(*picture.band.low)) : plot.left();
         const qreal to =
-            picture.band.high ? frame.x(Tenths(*picture.band.high) + 1.0) : plot.right();
+            picture.band.high ? frame.x(lot::Tenths(*picture.band.high) + 1.0) : plot.right();
         const QRectF shaded =
             QRectF(QPointF(from, plot.top()), QPointF(to, plot.bottom())).intersected(plot);
         QColor band = palette.color(QPalette::Highlight);
@@ -194,7 +194,7 @@ void DrawHistogram(QPainter &painter, const QRectF &area, const HistogramPicture
 std::optional<std::size_t> BinAt(const QRectF &area, const HistogramPicture &picture,
                                  const QFont &font, qreal x)
 {
-    const Bins &bins = picture.bins;
+    const lot::Bins &bins = picture.bins;
     if (bins.counts.empty())
         return std::nullopt;
     const Frame frame = FrameFor(area, picture, font);
@@ -206,7 +206,7 @@ std::optional<std::size_t> BinAt(const QRectF &area, const HistogramPicture &pic
     return std::min(i, bins.counts.size() - 1);
 }
 
-QString BinRange(const Bins &bins, std::size_t i)
+QString BinRange(const lot::Bins &bins, std::size_t i)
 {
     return QStringLiteral("%1 to %2 g/dm3")
         .arg(Number(bins.lowEdge(i) / 10.0), Number((bins.highEdge(i) - 1.0) / 10.0));
@@ -214,7 +214,7 @@ QString BinRange(const Bins &bins, std::size_t i)
 
 QString HistogramDescription(const HistogramPicture &picture)
 {
-    const Bins &bins = picture.bins;
+    const lot::Bins &bins = picture.bins;
     if (bins.counts.empty())
         return QStringLiteral("No densities to show.");
     QStringList parts;

@@ -1,6 +1,6 @@
 #pragma once
 
-// How the lot window's histogram groups densities: pure rules without Qt, so
+// How the histogram of a lot groups densities: pure rules without Qt, so
 // they are tested on their own. Densities are shown with one decimal, so bins
 // are counted in whole tenths of g/dm3 and no density ever lies on an edge
 // that rounding could move.
@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace varlo::lotview
+namespace varlo::lot
 {
 
 // The most bins a histogram draws; wider bins are taken rather than more.
@@ -43,4 +43,4 @@ Bins MakeBins(std::span<const double> shown, std::optional<double> fixedWidth = 
 Bins MakeBinsOfTenths(std::span<const double> tenths,
                       std::optional<double> fixedWidth = std::nullopt);
 
-} // namespace varlo::lotview
+} // namespace varlo::lot

@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace varlo::density
+namespace varlo::cli
 {
 
 namespace
@@ -67,4 +67,4 @@ void InterruptCleanup::setLineShown(bool shown)
     g_lineShown = shown ? 1 : 0;
 }
 
-} // namespace varlo::density
+} // namespace varlo::cli

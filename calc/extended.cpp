@@ -1,4 +1,4 @@
-#include "calc/Extended.h"
+#include "calc/extended.h"
 
 #include "calc/errors.h"
 

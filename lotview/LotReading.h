@@ -44,17 +44,17 @@ struct Band {
     std::optional<double> low;
     std::optional<double> high;
 
-    std::optional<density::DensityRange> range() const;
+    std::optional<lot::DensityRange> range() const;
     friend bool operator==(const Band &, const Band &) = default;
 };
 
 // The options varlo-density takes for this band and a file read with its
 // defaults.
-density::LotOptions CommandOptions(const Band &band);
+lot::LotOptions CommandOptions(const Band &band);
 
 // The status the command gives a row of `kind` whose shown density is
 // `shown`, in `band`.
-density::RowStatus StatusIn(RowKind kind, double shown, const Band &band);
+lot::RowStatus StatusIn(RowKind kind, double shown, const Band &band);
 
 // Feeds a lot's bytes through the command's own reading and hands on the
 // header and then each row, as the command checks it without a band.
@@ -66,7 +66,7 @@ public:
 
     LotReading(HeaderHandler onHeader, RowHandler onRow);
 
-    // Throw density::LotError (a density::LotHeaderError at the header) for
+    // Throw lot::LotError (a lot::LotHeaderError at the header) for
     // input the command cannot read on from; the rows before it have been
     // handed on.
     void feed(std::string_view bytes);
@@ -75,17 +75,17 @@ public:
     // Blank lines skipped, which the command's summary counts.
     std::uint64_t blankLines() const { return m_lot.summary().blankLines; }
     // The command's summary of the rows handed on, without a band.
-    const density::LotSummary &summary() const { return m_lot.summary(); }
+    const lot::LotSummary &summary() const { return m_lot.summary(); }
 
 private:
     void header(const std::vector<std::string_view> &cells);
-    void row(const density::LotRow &row);
+    void row(const lot::LotRow &row);
 
     HeaderHandler m_onHeader;
     RowHandler m_onRow;
     // The header's names, which the lot does not hand on, read apart.
-    density::CsvReader m_header;
-    density::DensityLot m_lot;
+    lot::CsvReader m_header;
+    lot::DensityLot m_lot;
     bool m_hasHeader = false;
     bool m_headerFailed = false;
     std::size_t m_width = 0;
@@ -112,6 +112,6 @@ QString WriteCommandOutput(const QString &path, const Band &band,
 QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256);
 
 // The command's summary text for these counts, in the user's separators.
-std::string SummaryText(const density::LotSummary &summary, bool withBand);
+std::string SummaryText(const lot::LotSummary &summary, bool withBand);
 
 } // namespace varlo::lotview

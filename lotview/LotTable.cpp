@@ -1,7 +1,7 @@
-#include "ui/LotTable.h"
+#include "lotview/LotTable.h"
 
 #include "lot/package_values.h"
-#include "ui/HistogramBins.h"
+#include "lot/histogram_bins.h"
 
 #include <QtGlobal>
 
@@ -121,8 +121,8 @@ void LotTable::setHeader(std::span<const std::string_view> names)
     for (const std::string_view name : names) {
         m_columns.push_back(QString::fromUtf8(name.data(), qsizetype(name.size())));
         bool input = SameName(name, "shape");
-        for (const density::Shape shape : {density::Shape::Cylindrical, density::Shape::Conical}) {
-            for (const std::string_view value : density::ValueNames(shape))
+        for (const lot::Shape shape : {lot::Shape::Cylindrical, lot::Shape::Conical}) {
+            for (const std::string_view value : lot::ValueNames(shape))
                 input = input || SameName(name, value);
         }
         m_inputs.push_back(input);
@@ -141,7 +141,7 @@ void LotTable::append(const RowResult &row)
         reserveBytes(std::max(m_size + most, m_capacity + m_capacity / 2));
     m_rows.push_back(Row{m_size, row.kind, row.shown, row.density});
     if (row.kind == RowKind::Ok)
-        m_densityTenths.push_back(Tenths(row.shown));
+        m_densityTenths.push_back(lot::Tenths(row.shown));
     char *const start = m_store.get() + m_size;
     char *out = start;
     for (std::size_t column = 0; column < m_columns.size(); ++column)
@@ -182,9 +182,9 @@ bool LotTable::isInput(std::size_t column) const
     return column < m_inputs.size() && m_inputs[column];
 }
 
-density::LotSummary LotTable::summary(const Band &band) const
+lot::LotSummary LotTable::summary(const Band &band) const
 {
-    density::LotSummary summary;
+    lot::LotSummary summary;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows[i];
         summary.add(StatusIn(row.kind, row.shown, band), row.density, row.shown, number(i));

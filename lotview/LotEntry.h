@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace varlo
+namespace varlo::lotview
 {
 
 class TLotForm;
@@ -21,4 +21,4 @@ QStringList ChooseLotFiles(QWidget *parent);
 // the main window ends the program. Nothing the window shows changes.
 void InstallLotEntry(QWidget *mainWindow);
 
-} // namespace varlo
+} // namespace varlo::lotview

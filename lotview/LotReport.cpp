@@ -1,4 +1,4 @@
-#include "ui/LotReport.h"
+#include "lotview/LotReport.h"
 
 #include <QFileInfo>
 #include <QImage>

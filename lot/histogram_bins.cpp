@@ -1,10 +1,10 @@
-#include "ui/HistogramBins.h"
+#include "lot/histogram_bins.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-namespace varlo::lotview
+namespace varlo::lot
 {
 
 namespace
@@ -139,4 +139,4 @@ Bins MakeBinsOfTenths(std::span<const double> tenths, std::optional<double> fixe
     return bins;
 }
 
-} // namespace varlo::lotview
+} // namespace varlo::lot

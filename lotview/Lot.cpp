@@ -1,13 +1,13 @@
-#include "ui/Lot.h"
+#include "lotview/Lot.h"
 
 #include "ui_Lot.h"
 
 #include "calc/errors.h"
 #include "calc/field_values.h"
-#include "ui/FieldSeparators.h"
-#include "ui/LotEntry.h"
-#include "ui/LotLoader.h"
-#include "ui/LotReport.h"
+#include "regional/FieldSeparators.h"
+#include "lotview/LotEntry.h"
+#include "lotview/LotLoader.h"
+#include "lotview/LotReport.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -36,10 +36,8 @@
 #endif
 #endif
 
-namespace varlo
+namespace varlo::lotview
 {
-
-using namespace lotview;
 
 namespace
 {
@@ -253,8 +251,8 @@ void TLotForm::loaderFinished()
                        });
 }
 
-void TLotForm::showLot(const Band &band, const density::LotSummary &lotSummary,
-                       const std::optional<double> &width, const Bins &bins)
+void TLotForm::showLot(const Band &band, const lot::LotSummary &lotSummary,
+                       const std::optional<double> &width, const lot::Bins &bins)
 {
     m_ui->lotTable->resizeColumnsToContents();
     // A long note must not push the density and the status out of sight.
@@ -269,7 +267,7 @@ void TLotForm::showLot(const Band &band, const density::LotSummary &lotSummary,
     if (width == binWidth())
         m_bins = bins;
     else
-        m_bins = MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth());
+        m_bins = lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth());
     updateHistogram();
     updateSummary();
     updateFilterLabel();
@@ -297,14 +295,14 @@ std::optional<double> TLotForm::binWidth() const
         return std::nullopt;
     bool readable = true;
     if (const std::optional<double> value = Bound(*m_ui->widthEdit, readable))
-        return Tenths(*value);
+        return lot::Tenths(*value);
     return std::nullopt;
 }
 
 void TLotForm::binsChanged()
 {
     m_ui->widthEdit->setEnabled(m_ui->binsCombo->currentIndex() == 1);
-    m_bins = hasLot() ? MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : Bins{};
+    m_bins = hasLot() ? lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : lot::Bins{};
     if (m_model->densityFilter())
         m_model->setDensityFilter(std::nullopt);
     writeSettings();
@@ -312,7 +310,7 @@ void TLotForm::binsChanged()
     updateFilterLabel();
 }
 
-const density::LotSummary &TLotForm::summary()
+const lot::LotSummary &TLotForm::summary()
 {
     if (!m_summary || m_summary->first != m_model->band())
         m_summary.emplace(m_model->band(), m_model->lot()->summary(m_model->band()));
@@ -342,7 +340,7 @@ void TLotForm::updateHistogram()
     picture.bins = m_bins;
     picture.band = m_model->band();
     if (hasLot()) {
-        const density::LotSummary &lotSummary = summary();
+        const lot::LotSummary &lotSummary = summary();
         if (lotSummary.densities > 0) {
             picture.mean = lotSummary.mean;
             picture.deviation = lotSummary.standardDeviation();
@@ -535,7 +533,7 @@ QString TLotForm::reportContent(ReportContent &content)
     for (const QString &name : lot->columnNames())
         content.columns << name;
     for (std::size_t i = 0; i < lot->rowCount(); ++i) {
-        if (m_model->status(i) != density::RowStatus::OutOfRange)
+        if (m_model->status(i) != lot::RowStatus::OutOfRange)
             continue;
         ++content.outOfBandTotal;
         if (content.outOfBand.size() == ReportRows)
@@ -717,4 +715,4 @@ bool TLotForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-} // namespace varlo
+} // namespace varlo::lotview

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LotReading.h"
+#include "lotview/LotReading.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,14 +48,14 @@ public:
     bool isInput(std::size_t column) const;
 
     // The statistics varlo-density gives for this lot in `band`.
-    density::LotSummary summary(const Band &band) const;
+    lot::LotSummary summary(const Band &band) const;
 
     QString path;
     QString fileName;
     // The FingerprintHash of the bytes the lot was read from.
     QByteArray fingerprint;
     // The shown densities of the rows that have one, in file order and in
-    // tenths (Tenths()): what the histogram counts.
+    // tenths (lot::Tenths()): what the histogram counts.
     const std::vector<double> &densityTenths() const { return m_densityTenths; }
     std::uint64_t blankLines = 0;
 

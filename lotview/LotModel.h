@@ -2,7 +2,7 @@
 
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
-#include "ui/LotTable.h"
+#include "lotview/LotTable.h"
 #endif
 
 #include <QAbstractTableModel>
@@ -53,7 +53,7 @@ public:
     std::size_t lotRow(int row) const { return m_order[std::size_t(row)]; }
     int densityColumn() const;
     int statusColumn() const;
-    density::RowStatus status(std::size_t lotRow) const;
+    lot::RowStatus status(std::size_t lotRow) const;
     // A status as the status cell reads it, without its mark.
     QString statusText(std::size_t lotRow) const;
     // The rows of `indexes` as CSV with a header, in table order, for the

@@ -1,9 +1,9 @@
 // The lot window's rows: read as varlo-density reads them, then sorted,
 // filtered and marked against the band.
 
-#include "ui/FieldSeparators.h"
-#include "ui/LotModel.h"
-#include "ui/LotReading.h"
+#include "regional/FieldSeparators.h"
+#include "lotview/LotModel.h"
+#include "lotview/LotReading.h"
 
 #include "calc/field_values.h"
 #include "lot/csv_reader.h"
@@ -16,7 +16,7 @@
 
 using namespace varlo;
 using namespace varlo::lotview;
-using density::RowStatus;
+using lot::RowStatus;
 
 namespace
 {
@@ -41,7 +41,7 @@ Read ReadLot(const QByteArray &bytes)
                                           std::size_t(std::min<qsizetype>(7, bytes.size() - at))));
         reading.finish();
         table.blankLines = reading.blankLines();
-    } catch (const density::LotError &error) {
+    } catch (const lot::LotError &error) {
         read.error = QString::fromStdString(error.what());
     }
     return read;
@@ -59,18 +59,18 @@ CommandRun RunCommand(const QByteArray &bytes, const Band &band)
 {
     CommandRun run;
     std::string output;
-    density::DensityLot lot(CommandOptions(band), [&output](std::string_view b) { output += b; });
+    lot::DensityLot lot(CommandOptions(band), [&output](std::string_view b) { output += b; });
     try {
         lot.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         lot.finish();
-    } catch (const density::LotError &error) {
+    } catch (const lot::LotError &error) {
         run.error = QString::fromStdString(error.what());
         return run;
     }
     run.separators = lot.separators().value_or(Separators{});
-    run.summary = density::FormatSummary(lot.summary(), run.separators, band.range().has_value());
+    run.summary = lot::FormatSummary(lot.summary(), run.separators, band.range().has_value());
     bool header = true;
-    density::CsvReader reader([&](const std::vector<std::string_view> &cells) {
+    lot::CsvReader reader([&](const std::vector<std::string_view> &cells) {
         if (!std::exchange(header, false))
             run.records.emplace_back(cells.begin(), cells.end());
     });
@@ -131,7 +131,7 @@ private slots:
                     break;
                 const LotTable &table = *read.table;
                 QCOMPARE(table.summary(band).rows, std::uint64_t(command.records.size()));
-                QCOMPARE(density::FormatSummary(table.summary(band), command.separators,
+                QCOMPARE(lot::FormatSummary(table.summary(band), command.separators,
                                                 band.range().has_value()),
                          command.summary);
                 for (std::size_t i = 0; i < table.rowCount(); ++i) {
@@ -143,7 +143,7 @@ private slots:
                     const RowStatus status = StatusIn(table.row(i).kind, table.row(i).shown, band);
                     const std::string &commandStatus = record[width + 1];
                     if (status == RowStatus::Ok || status == RowStatus::OutOfRange) {
-                        QCOMPARE(density::StatusText(status), commandStatus);
+                        QCOMPARE(lot::StatusText(status), commandStatus);
                         const FieldText shown =
                             WriteNumberValue(table.row(i).shown, 1, command.separators);
                         QCOMPARE(std::string(shown.begin(), shown.end()), record[width]);
@@ -267,7 +267,7 @@ private slots:
         model.setProblemsOnly(false);
         QCOMPARE(model.rowCount(), 6);
 
-        const density::LotSummary summary = model.lot()->summary({360.0, 372.0});
+        const lot::LotSummary summary = model.lot()->summary({360.0, 372.0});
         QCOMPARE(summary.outOfRange, std::uint64_t(2));
         QCOMPARE(summary.densities, std::uint64_t(2));
     }

@@ -1,12 +1,12 @@
 // How the lot window's histogram groups densities.
 
-#include "ui/HistogramBins.h"
+#include "lot/histogram_bins.h"
 
 #include <QTest>
 
 #include <vector>
 
-using namespace varlo::lotview;
+using namespace varlo::lot;
 using Values = std::vector<double>;
 using Counts = std::vector<std::uint64_t>;
 

@@ -1,10 +1,10 @@
 // The lot window as a user meets it: reading a file, the band, the
 // histogram's filter, copying, the exports, bad files and cancelling.
 
-#include "ui/FieldSeparators.h"
-#include "ui/HistogramView.h"
-#include "ui/Lot.h"
-#include "ui/LotReading.h"
+#include "regional/FieldSeparators.h"
+#include "lotview/HistogramView.h"
+#include "lotview/Lot.h"
+#include "lotview/LotReading.h"
 #include "ui/NumericEdit.h"
 
 #include "calc/field_values.h"
@@ -30,6 +30,7 @@
 #include <memory>
 
 using namespace varlo;
+using namespace varlo::lotview;
 
 namespace
 {
@@ -294,7 +295,7 @@ private slots:
         // The overlong cell stops the reading well before the file's end.
         QByteArray bytes = "package_diameter,tube_diameter,traverse,yarn_weight\n"
                            "180,60,150,1250\n181,60,150,\"";
-        bytes += QByteArray(qsizetype(density::CsvReader::MaxCellBytes) + 1, '7') + "\"\n";
+        bytes += QByteArray(qsizetype(lot::CsvReader::MaxCellBytes) + 1, '7') + "\"\n";
         for (int i = 0; i < 80000; ++i)
             bytes += "182,60,150,1249\n";
         WriteFile(open, bytes);
@@ -302,7 +303,7 @@ private slots:
         window.show();
         Loaded(window, open);
         QCOMPARE(window.model()->rowCount(), 1);
-        QVERIFY(QFileInfo(open).size() > qint64(density::CsvReader::MaxCellBytes) + 4 * 256 * 1024);
+        QVERIFY(QFileInfo(open).size() > qint64(lot::CsvReader::MaxCellBytes) + 4 * 256 * 1024);
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
         QVERIFY(QFileInfo(pdf).size() > 0);

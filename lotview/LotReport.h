@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/HistogramView.h"
+#include "lotview/HistogramView.h"
 
 #include <QDateTime>
 #include <QStringList>

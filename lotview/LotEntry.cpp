@@ -1,6 +1,6 @@
-#include "ui/LotEntry.h"
+#include "lotview/LotEntry.h"
 
-#include "ui/Lot.h"
+#include "lotview/Lot.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QShortcut>
 
-namespace varlo
+namespace varlo::lotview
 {
 
 namespace
@@ -111,4 +111,4 @@ void InstallLotEntry(QWidget *mainWindow)
     new LotEntry(mainWindow);
 }
 
-} // namespace varlo
+} // namespace varlo::lotview

@@ -1,8 +1,8 @@
-#include "ui/LotModel.h"
+#include "lotview/LotModel.h"
 
 #include "lot/csv_writer.h"
-#include "ui/FieldSeparators.h"
-#include "ui/HistogramBins.h"
+#include "regional/FieldSeparators.h"
+#include "lot/histogram_bins.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -20,7 +20,7 @@ namespace varlo::lotview
 namespace
 {
 
-using density::RowStatus;
+using lot::RowStatus;
 
 QString Utf8(std::string_view text)
 {
@@ -116,7 +116,7 @@ bool LotModel::accepts(std::size_t lotRow) const
     if (m_densities) {
         if (row.kind != RowKind::Ok)
             return false;
-        const double tenths = Tenths(row.shown);
+        const double tenths = lot::Tenths(row.shown);
         if (tenths < m_densities->first || tenths >= m_densities->second)
             return false;
     }
@@ -361,7 +361,7 @@ QString LotModel::rowsAsCsv(const QModelIndexList &indexes) const
     // A spreadsheet of the user's number format reads commas in numbers as
     // decimals, so the cells are then separated by semicolons.
     const char delimiter = CurrentSeparators().decimal == u',' ? ';' : ',';
-    density::CsvWriter writer(delimiter, false);
+    lot::CsvWriter writer(delimiter, false);
     std::string out;
     writer.cell(out, "row");
     for (int column = 0; column < columnCount(); ++column)

@@ -2,9 +2,9 @@
 
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
-#include "ui/HistogramView.h"
-#include "ui/LotLoader.h"
-#include "ui/LotModel.h"
+#include "lotview/HistogramView.h"
+#include "lotview/LotLoader.h"
+#include "lotview/LotModel.h"
 #endif
 
 #include <QMainWindow>
@@ -21,13 +21,10 @@ namespace Ui
 class LotForm;
 }
 
-namespace varlo
+namespace varlo::lotview
 {
 
-namespace lotview
-{
 struct ReportContent;
-} // namespace lotview
 
 // The lot window: every package of a lot file with its density and status, the
 // densities as a histogram against the acceptance band, the lot's summary as
@@ -44,7 +41,7 @@ public:
     void openFile(const QString &path);
     bool isLoading() const { return m_loader != nullptr; }
     bool hasLot() const { return m_model->lot() != nullptr; }
-    lotview::LotModel *model() const { return m_model; }
+    LotModel *model() const { return m_model; }
     // The summary as the command writes it, in the user's separators.
     QString summaryText();
 
@@ -80,8 +77,8 @@ private:
     void binChosen(std::optional<std::size_t> bin);
     void showAllRows();
     // The second step of showing a read lot, with what its thread worked out.
-    void showLot(const lotview::Band &band, const density::LotSummary &lotSummary,
-                 const std::optional<double> &width, const lotview::Bins &bins);
+    void showLot(const Band &band, const lot::LotSummary &lotSummary,
+                 const std::optional<double> &width, const lot::Bins &bins);
     void updateSummary();
     void updateHistogram();
     void updateFilterLabel();
@@ -91,23 +88,23 @@ private:
     // Asks whether `path` replaces this window's lot or opens beside it.
     void openReplacingOrBeside(const QString &path);
     // Fills `content` for the lot shown; returns an error message, or empty.
-    QString reportContent(lotview::ReportContent &content);
+    QString reportContent(ReportContent &content);
     void reportProblem(const QString &what, const QString &message);
 
     std::unique_ptr<Ui::LotForm> m_ui;
-    lotview::LotModel *m_model;
+    LotModel *m_model;
     QProgressBar *m_progress;
     QPushButton *m_cancelButton;
     QLabel *m_loadingLabel;
-    QPointer<lotview::LotLoader> m_loader;
+    QPointer<LotLoader> m_loader;
     // The histogram's bins width in tenths, empty for bins from the data.
     std::optional<double> binWidth() const;
-    const density::LotSummary &summary();
+    const lot::LotSummary &summary();
 
-    lotview::Bins m_bins;
+    lot::Bins m_bins;
     // The summary for the band it was worked out for.
-    std::optional<std::pair<lotview::Band, density::LotSummary>> m_summary;
+    std::optional<std::pair<Band, lot::LotSummary>> m_summary;
     bool m_bandValid = true;
 };
 
-} // namespace varlo
+} // namespace varlo::lotview

@@ -3,8 +3,8 @@
 // for the README (tools/screenshot-lot-window runs it under Xvfb).
 //   lot_screenshots LOT.csv OUTPUT_DIRECTORY [SUFFIX]
 
-#include "ui/FieldSeparators.h"
-#include "ui/Lot.h"
+#include "regional/FieldSeparators.h"
+#include "lotview/Lot.h"
 #include "ui/NumericEdit.h"
 
 #include "calc/field_values.h"
@@ -49,7 +49,7 @@ QPalette DarkPalette()
 
 bool Shoot(const QString &lot, const QString &path)
 {
-    varlo::TLotForm window;
+    varlo::lotview::TLotForm window;
     window.resize(1100, 760);
     window.show();
     window.findChild<varlo::NumericEdit *>(QStringLiteral("lowEdit"))->assignText("360");

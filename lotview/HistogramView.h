@@ -2,8 +2,8 @@
 
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
-#include "ui/HistogramBins.h"
-#include "ui/LotReading.h"
+#include "lot/histogram_bins.h"
+#include "lotview/LotReading.h"
 #endif
 
 #include <QWidget>
@@ -18,7 +18,7 @@ namespace varlo::lotview
 // What a histogram shows, drawn the same on the screen, in a picture file and
 // on a report page.
 struct HistogramPicture {
-    Bins bins;
+    lot::Bins bins;
     Band band;
     std::optional<double> mean; // with the standard deviation: the ±2 SD marks
     double deviation = 0.0;
@@ -36,7 +36,7 @@ std::optional<std::size_t> BinAt(const QRectF &area, const HistogramPicture &pic
                                  const QFont &font, qreal x);
 
 // A bin's range in the user's separators, "180.0 to 180.5 g/dm3".
-QString BinRange(const Bins &bins, std::size_t i);
+QString BinRange(const lot::Bins &bins, std::size_t i);
 // Every bin with its count, for assistive technology and the report.
 QString HistogramDescription(const HistogramPicture &picture);
 
