@@ -1,9 +1,9 @@
 #include "app/Application.h"
 
 #include "app/ErrorBox.h"
-#include "regional/LocaleSeparators.h"
 #include "app/RegionalSettingsChanges.h"
 #include "app/TerminationSignals.h"
+#include "regional/LocaleSeparators.h"
 #include "ui/Artwork.h"
 
 #include <QDialog>

@@ -4,10 +4,10 @@
 
 #include "calc/errors.h"
 #include "calc/field_values.h"
-#include "regional/FieldSeparators.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
+#include "regional/FieldSeparators.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -302,7 +302,8 @@ std::optional<double> TLotForm::binWidth() const
 void TLotForm::binsChanged()
 {
     m_ui->widthEdit->setEnabled(m_ui->binsCombo->currentIndex() == 1);
-    m_bins = hasLot() ? lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : lot::Bins{};
+    m_bins =
+        hasLot() ? lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : lot::Bins{};
     if (m_model->densityFilter())
         m_model->setDensityFilter(std::nullopt);
     writeSettings();

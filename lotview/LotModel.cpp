@@ -1,8 +1,8 @@
 #include "lotview/LotModel.h"
 
 #include "lot/csv_writer.h"
-#include "regional/FieldSeparators.h"
 #include "lot/histogram_bins.h"
+#include "regional/FieldSeparators.h"
 
 #include <QApplication>
 #include <QBrush>

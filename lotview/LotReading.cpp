@@ -181,7 +181,7 @@ QString WriteCommandOutput(const QString &path, const Band &band,
 {
     bool written = true;
     lot::DensityLot lot(CommandOptions(band),
-                            [&](std::string_view bytes) { written = written && out(bytes); });
+                        [&](std::string_view bytes) { written = written && out(bytes); });
     const QString notWritten = QStringLiteral("the file could not be written");
     try {
         const QString error =

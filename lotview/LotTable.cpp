@@ -1,7 +1,7 @@
 #include "lotview/LotTable.h"
 
-#include "lot/package_values.h"
 #include "lot/histogram_bins.h"
+#include "lot/package_values.h"
 
 #include <QtGlobal>
 

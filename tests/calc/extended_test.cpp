@@ -1,5 +1,5 @@
-#include "calc/extended.h"
 #include "calc/errors.h"
+#include "calc/extended.h"
 
 #include <gtest/gtest.h>
 

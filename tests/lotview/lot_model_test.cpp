@@ -1,9 +1,9 @@
 // The lot window's rows: read as varlo-density reads them, then sorted,
 // filtered and marked against the band.
 
-#include "regional/FieldSeparators.h"
 #include "lotview/LotModel.h"
 #include "lotview/LotReading.h"
+#include "regional/FieldSeparators.h"
 
 #include "calc/field_values.h"
 #include "lot/csv_reader.h"
@@ -132,7 +132,7 @@ private slots:
                 const LotTable &table = *read.table;
                 QCOMPARE(table.summary(band).rows, std::uint64_t(command.records.size()));
                 QCOMPARE(lot::FormatSummary(table.summary(band), command.separators,
-                                                band.range().has_value()),
+                                            band.range().has_value()),
                          command.summary);
                 for (std::size_t i = 0; i < table.rowCount(); ++i) {
                     const std::vector<std::string> &record = command.records[i];

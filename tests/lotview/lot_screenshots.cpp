@@ -3,8 +3,8 @@
 // for the README (tools/screenshot-lot-window runs it under Xvfb).
 //   lot_screenshots LOT.csv OUTPUT_DIRECTORY [SUFFIX]
 
-#include "regional/FieldSeparators.h"
 #include "lotview/Lot.h"
+#include "regional/FieldSeparators.h"
 #include "ui/NumericEdit.h"
 
 #include "calc/field_values.h"

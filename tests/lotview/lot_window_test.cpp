@@ -1,10 +1,10 @@
 // The lot window as a user meets it: reading a file, the band, the
 // histogram's filter, copying, the exports, bad files and cancelling.
 
-#include "regional/FieldSeparators.h"
 #include "lotview/HistogramView.h"
 #include "lotview/Lot.h"
 #include "lotview/LotReading.h"
+#include "regional/FieldSeparators.h"
 #include "ui/NumericEdit.h"
 
 #include "calc/field_values.h"

@@ -4,8 +4,8 @@
 
 #include "app/Application.h"
 #include "calc/field_values.h"
-#include "ui/ClipboardReader.h"
 #include "regional/FieldSeparators.h"
+#include "ui/ClipboardReader.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
