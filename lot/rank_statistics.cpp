@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 namespace varlo::lot
@@ -150,20 +151,30 @@ std::optional<KendallTest> KendallTauTest(std::span<const double> x, std::span<c
     const std::size_t size = std::min(x.size(), y.size());
     if (size < 3)
         return std::nullopt;
-    std::vector<std::size_t> order(size);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return x[a] < x[b] || (x[a] == x[b] && y[a] < y[b]);
-    });
-    const TieSums xTies = TiesOfSorted(
-        size, [&](std::size_t a, std::size_t b) { return x[order[a]] == x[order[b]]; });
-    const TieSums jointTies = TiesOfSorted(size, [&](std::size_t a, std::size_t b) {
-        return x[order[a]] == x[order[b]] && y[order[a]] == y[order[b]];
-    });
-    std::vector<double> ys(size);
-    for (std::size_t i = 0; i < size; ++i)
-        ys[i] = y[order[i]];
-    order = {};
+    // The pairs in x's order, y rising within equal x. Positions in file
+    // order come sorted already, and need no more than a look.
+    std::vector<double> xs(x.begin(), x.begin() + std::ptrdiff_t(size));
+    std::vector<double> ys(y.begin(), y.begin() + std::ptrdiff_t(size));
+    if (!std::is_sorted(xs.begin(), xs.end())) {
+        std::vector<std::pair<double, double>> pairs(size);
+        for (std::size_t i = 0; i < size; ++i)
+            pairs[i] = {xs[i], ys[i]};
+        std::sort(pairs.begin(), pairs.end());
+        for (std::size_t i = 0; i < size; ++i)
+            std::tie(xs[i], ys[i]) = pairs[i];
+    } else {
+        for (std::size_t start = 0, i = 1; i <= size; ++i) {
+            if (i == size || xs[i] != xs[start]) {
+                std::sort(ys.begin() + std::ptrdiff_t(start), ys.begin() + std::ptrdiff_t(i));
+                start = i;
+            }
+        }
+    }
+    const TieSums xTies =
+        TiesOfSorted(size, [&](std::size_t a, std::size_t b) { return xs[a] == xs[b]; });
+    const TieSums jointTies = TiesOfSorted(
+        size, [&](std::size_t a, std::size_t b) { return xs[a] == xs[b] && ys[a] == ys[b]; });
+    xs = {};
     // Within a run of equal x the y are sorted already, so every inversion is
     // a discordant pair.
     const double discordant = static_cast<double>(SortCountingInversions(ys));
@@ -200,16 +211,25 @@ std::optional<double> TheilSenSlope(std::span<const double> x, std::span<const d
             }
         }
     } else {
-        slopes.reserve(TheilSenExactPairs);
         PairDraw draw;
+        // Selection sampling (Knuth's algorithm S): each point is kept with
+        // the chance of the places left over the points left.
+        const std::size_t wanted = std::min(size, TheilSenSampledPoints);
+        std::vector<std::pair<double, double>> points;
+        points.reserve(wanted);
+        for (std::size_t i = 0; i < size && points.size() < wanted; ++i) {
+            if (draw.below(size - i) < wanted - points.size())
+                points.emplace_back(x[i], y[i]);
+        }
+        slopes.reserve(TheilSenExactPairs);
         // Draws of equal x are drawn again, but a lot whose x are nearly all
         // equal must not keep drawing forever.
         for (std::uint64_t attempt = 0;
              slopes.size() < TheilSenExactPairs && attempt < 4 * TheilSenExactPairs; ++attempt) {
-            const std::size_t i = draw.below(size);
-            const std::size_t j = draw.below(size);
-            if (x[i] != x[j])
-                slopes.push_back((y[j] - y[i]) / (x[j] - x[i]));
+            const auto &[xi, yi] = points[draw.below(points.size())];
+            const auto &[xj, yj] = points[draw.below(points.size())];
+            if (xi != xj)
+                slopes.push_back((yj - yi) / (xj - xi));
         }
     }
     if (slopes.empty())

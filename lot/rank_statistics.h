@@ -56,15 +56,19 @@ struct KendallTest {
 // (Knight 1966). Empty below three pairs or when either variable is constant.
 std::optional<KendallTest> KendallTauTest(std::span<const double> x, std::span<const double> y);
 
-// Pairs the Theil-Sen slope works through before it samples.
-inline constexpr std::uint64_t TheilSenExactPairs = 4'000'000;
+// Pairs the Theil-Sen slope works through before it samples, and points it
+// draws its pairs from when it does.
+inline constexpr std::uint64_t TheilSenExactPairs = 2'000'000;
+inline constexpr std::size_t TheilSenSampledPoints = 65'536;
 
 // The Theil-Sen slope of y over x: the median of the slopes of all pairs with
 // different x (the mean of the two middle ones for an even count). Above
 // TheilSenExactPairs pairs, the median of that many pairs drawn with a fixed
-// seed, so that the same lot always gives the same slope; its error is far
-// below the tenth a slope is shown with for any lot that large. Empty when
-// no two x differ.
+// seed, from at most TheilSenSampledPoints points also drawn with it (in their
+// order, so that the draws stay in the cache): the same lot always gives the
+// same slope, in a time that does not grow with the square of the lot, and
+// for a lot that large its error lies far below the tenth a slope is shown
+// with. Empty when no two x differ.
 std::optional<double> TheilSenSlope(std::span<const double> x, std::span<const double> y);
 
 } // namespace varlo::lot

@@ -141,6 +141,12 @@ TEST(RankStatistics, KendallAndTheilSenAgainstSciPy)
         EXPECT_NEAR(test->tau, c.tau, 1e-12);
         EXPECT_NEAR(test->p, c.p, 1e-12);
         EXPECT_NEAR(*TheilSenSlope(c.x, c.y), c.slope, 1e-9);
+        // The pairs in another order are the same pairs.
+        const Values x(c.x.rbegin(), c.x.rend());
+        const Values y(c.y.rbegin(), c.y.rend());
+        EXPECT_NEAR(KendallTauTest(x, y)->tau, c.tau, 1e-12);
+        EXPECT_NEAR(KendallTauTest(x, y)->p, c.p, 1e-12);
+        EXPECT_NEAR(*TheilSenSlope(x, y), c.slope, 1e-9);
     }
     EXPECT_FALSE(KendallTauTest(Positions(5), Values(5, 368.4))) << "a constant density";
     EXPECT_FALSE(TheilSenSlope(Values(4, 1.0), Values{1, 2, 3, 4})) << "no two positions differ";
