@@ -37,7 +37,7 @@ report() {
     awk -v label="$label" -v base="$base" -v f="$figures" 'BEGIN {
         split(base, b, " "); split(f, x, " ");
         printf "%-44s %6.2f s  %+6.1f %%  %7.1f MiB max RSS\n", label, x[1],
-            b[1] > 0 ? 100 * (x[1] - b[1]) / b[1] : 0, x[2] / 1024 }'
+            (b[1] > 0 ? 100 * (x[1] - b[1]) / b[1] : 0), x[2] / 1024 }'
 }
 
 for rows in 1000000 10000000; do

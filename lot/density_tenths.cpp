@@ -22,14 +22,18 @@ std::int64_t DensityTenths(double shown)
     return std::llround(tenths);
 }
 
-void TenthsMoments::add(std::int64_t tenths)
+void TenthsMoments::add(std::int64_t tenths, std::uint64_t count)
 {
-    ++m_count;
-    m_sum += tenths;
+    if (count == 0)
+        return;
+    m_count += count;
+    m_sum += static_cast<TenthsSum>(tenths) * static_cast<TenthsSum>(count);
+    // Welford's update for `count` equal values at once (West 1979).
     const double value = static_cast<double>(tenths);
+    const double weight = static_cast<double>(count);
     const double delta = value - m_runningMean;
-    m_runningMean += delta / static_cast<double>(m_count);
-    m_squaredDeviations += delta * (value - m_runningMean);
+    m_runningMean += delta * weight / static_cast<double>(m_count);
+    m_squaredDeviations += weight * delta * (value - m_runningMean);
 }
 
 double TenthsMoments::mean() const

@@ -32,7 +32,8 @@ inline double FromTenths(double tenths)
 class TenthsMoments
 {
 public:
-    void add(std::int64_t tenths);
+    // Adds `count` densities of `tenths`.
+    void add(std::int64_t tenths, std::uint64_t count = 1);
     std::uint64_t count() const { return m_count; }
     // In g/dm3; 0 without densities.
     double mean() const;

@@ -16,7 +16,8 @@ void EncodeKey(std::string &key, std::span<const std::string_view> cells,
     key.clear();
     for (const std::size_t column : columns) {
         const std::string_view cell = column < cells.size() ? cells[column] : std::string_view{};
-        key.append(std::to_string(cell.size())).append(1, ':').append(cell);
+        const std::size_t size = cell.size();
+        key.append(reinterpret_cast<const char *>(&size), sizeof size).append(cell);
     }
 }
 
@@ -107,26 +108,31 @@ void LotGroups::add(std::span<const std::string_view> cells, std::optional<doubl
             group.key.emplace_back(column < cells.size() ? cells[column] : std::string_view{});
         m_counts.emplace_back();
     }
-    GroupFigures &group = m_groups[at->second];
-    ++group.rows;
-    if (!shown)
-        return;
-    const std::int64_t tenths = DensityTenths(*shown);
-    if (group.densities.count() == 0 || tenths < group.minimum)
-        group.minimum = tenths;
-    if (group.densities.count() == 0 || tenths > group.maximum)
-        group.maximum = tenths;
-    group.densities.add(tenths);
-    if (m_range && *shown < m_range->low)
-        ++group.below;
-    if (m_range && *shown > m_range->high)
-        ++group.above;
-    Count(m_counts[at->second], tenths);
+    ++m_groups[at->second].rows;
+    if (shown)
+        Count(m_counts[at->second], DensityTenths(*shown));
 }
 
 std::vector<GroupFigures> LotGroups::figures() const
 {
     std::vector<GroupFigures> groups = m_groups;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        GroupFigures &group = groups[g];
+        const TenthsCounts &counts = m_counts[g];
+        for (const auto &[tenths, count] : counts) {
+            group.densities.add(tenths, count);
+            // The shown density is the nearest double to its tenths / 10.
+            const double shown = FromTenths(static_cast<double>(tenths));
+            if (m_range && shown < m_range->low)
+                group.below += count;
+            if (m_range && shown > m_range->high)
+                group.above += count;
+        }
+        if (!counts.empty()) {
+            group.minimum = counts.front().first;
+            group.maximum = counts.back().first;
+        }
+    }
     const PooledRanks ranks = PoolRanks(m_counts);
     std::vector<std::size_t> tested;
     std::vector<double> p;

@@ -46,8 +46,9 @@ struct GroupFigures {
 };
 
 // Gathers a lot's rows into groups as they are read, in their order, keeping
-// per group its counts and how many densities of each value it holds: memory
-// grows with the groups and the distinct densities, not with the rows.
+// per group its rows and how many densities of each value it holds: memory
+// grows with the groups and the distinct densities, not with the rows, and a
+// row costs a look-up and a count. The figures come from these counts.
 class LotGroups
 {
 public:
