@@ -76,7 +76,7 @@ std::vector<std::string> Cells(const GroupFigures &group, const StatisticsFormat
         cells.push_back(Count(group.below));
         cells.push_back(Count(group.above));
     }
-    cells.push_back(group.pValue ? Figure(*group.pValue, 3, s) : "");
+    cells.push_back(group.pValue ? PValueText(*group.pValue, s) : "");
     cells.push_back(group.pValue ? (group.differs() ? "yes" : "no") : "");
     return cells;
 }
@@ -105,6 +105,16 @@ std::size_t Width(const std::string &text)
 }
 
 } // namespace
+
+std::string TenthText(double value, const Separators &separators)
+{
+    return Tenth(value, separators);
+}
+
+std::string PValueText(double p, const Separators &separators)
+{
+    return Figure(p, 3, separators);
+}
 
 void WriteGroupsCsv(std::string &out, std::span<const GroupFigures> groups,
                     std::span<const std::string> keyNames, char delimiter, bool crlf,

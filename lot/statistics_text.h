@@ -22,6 +22,12 @@ struct StatisticsFormat {
     bool withRange = false; // adds the counts below and above the band
 };
 
+// A figure with one decimal, as densities are shown, and a p-value with
+// three significant digits (an exponent when it is tiny), both with the
+// separators given.
+std::string TenthText(double value, const Separators &separators);
+std::string PValueText(double p, const Separators &separators);
+
 // The header and one record per group, in the groups' order.
 void WriteGroupsCsv(std::string &out, std::span<const GroupFigures> groups,
                     std::span<const std::string> keyNames, char delimiter, bool crlf,

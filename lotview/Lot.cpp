@@ -4,6 +4,7 @@
 
 #include "calc/errors.h"
 #include "calc/field_values.h"
+#include "lotview/GroupView.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
@@ -11,6 +12,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -124,6 +127,16 @@ TLotForm::TLotForm(QWidget *parent)
     statusBar()->addPermanentWidget(m_cancelButton);
     m_progress->hide();
     m_cancelButton->hide();
+
+    // The lot by group beside the rest, shown from the View menu.
+    m_groupView = new GroupView(this);
+    auto *groups = new QDockWidget(QStringLiteral("Groups"), this);
+    groups->setObjectName(QStringLiteral("groupDock"));
+    groups->setWidget(m_groupView);
+    addDockWidget(Qt::RightDockWidgetArea, groups);
+    groups->hide();
+    groups->toggleViewAction()->setText(QStringLiteral("&Groups"));
+    menuBar()->addMenu(QStringLiteral("&View"))->addAction(groups->toggleViewAction());
 
 #if !defined(VARLO_CAN_PRINT)
     m_ui->printAction->setVisible(false);
@@ -246,8 +259,10 @@ void TLotForm::loaderFinished()
                        [this, shown = m_model->lot(), band = loader->band(),
                         lotSummary = loader->summary(), width = loader->binWidth(),
                         bins = loader->bins()] {
-                           if (m_model->lot() == shown)
+                           if (m_model->lot() == shown) {
                                showLot(band, lotSummary, width, bins);
+                               m_groupView->setLot(shown, m_model->band());
+                           }
                        });
 }
 
@@ -283,6 +298,7 @@ void TLotForm::bandChanged()
     if (!m_bandValid)
         band = {};
     m_model->setBand(band);
+    m_groupView->setBand(band);
     writeSettings();
     updateSummary();
     updateHistogram();

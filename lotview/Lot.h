@@ -24,6 +24,7 @@ class LotForm;
 namespace varlo::lotview
 {
 
+class GroupView;
 struct ReportContent;
 
 // The lot window: every package of a lot file with its density and status, the
@@ -42,6 +43,7 @@ public:
     bool isLoading() const { return m_loader != nullptr; }
     bool hasLot() const { return m_model->lot() != nullptr; }
     LotModel *model() const { return m_model; }
+    GroupView *groupView() const { return m_groupView; }
     // The summary as the command writes it, in the user's separators.
     QString summaryText();
 
@@ -93,6 +95,7 @@ private:
 
     std::unique_ptr<Ui::LotForm> m_ui;
     LotModel *m_model;
+    GroupView *m_groupView = nullptr;
     QProgressBar *m_progress;
     QPushButton *m_cancelButton;
     QLabel *m_loadingLabel;

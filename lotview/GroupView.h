@@ -1,0 +1,50 @@
+#pragma once
+
+#include "lotview/LotReading.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace varlo::lotview
+{
+
+class GroupModel;
+class LotTable;
+
+// The lot by group: a "Group by" choice of one of the file's columns, or two
+// together (a machine and a spindle), and the table of the groups with their
+// figures and the rank test of each against the rest of the lot, the groups
+// that differ first, as varlo-density --group-by gives them. A line above
+// the table says in words which groups differ.
+class GroupView : public QWidget
+{
+public:
+    explicit GroupView(QWidget *parent = nullptr);
+
+    void setLot(std::shared_ptr<const LotTable> lot, const Band &band);
+    void setBand(const Band &band);
+    // Groups by the columns named; an empty second name groups by one.
+    // Returns false when the lot has no such column.
+    bool groupBy(const QString &first, const QString &second = {});
+    GroupModel *model() const { return m_model; }
+    QString verdict() const;
+
+private:
+    void columnsChosen();
+    void regroup();
+
+    std::shared_ptr<const LotTable> m_lot;
+    Band m_band;
+    GroupModel *m_model;
+    QComboBox *m_first;
+    QComboBox *m_second;
+    QLabel *m_verdict;
+    QTableView *m_table;
+};
+
+} // namespace varlo::lotview
