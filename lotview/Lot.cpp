@@ -8,6 +8,7 @@
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
+#include "lotview/RunChart.h"
 #include "regional/FieldSeparators.h"
 
 #include <QClipboard>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTimer>
 
 #if defined(VARLO_HAVE_PRINT_SUPPORT)
@@ -128,14 +130,19 @@ TLotForm::TLotForm(QWidget *parent)
     m_progress->hide();
     m_cancelButton->hide();
 
-    // The lot by group beside the rest, shown from the View menu.
+    // The lot by group and over its run beside the rest, shown from the
+    // View menu.
     m_groupView = new GroupView(this);
-    auto *groups = new QDockWidget(QStringLiteral("Groups"), this);
+    m_runChart = new RunChart(this);
+    auto *pages = new QTabWidget(this);
+    pages->addTab(m_groupView, QStringLiteral("G&roups"));
+    pages->addTab(m_runChart, QStringLiteral("R&un"));
+    auto *groups = new QDockWidget(QStringLiteral("Groups and run"), this);
     groups->setObjectName(QStringLiteral("groupDock"));
-    groups->setWidget(m_groupView);
+    groups->setWidget(pages);
     addDockWidget(Qt::RightDockWidgetArea, groups);
     groups->hide();
-    groups->toggleViewAction()->setText(QStringLiteral("&Groups"));
+    groups->toggleViewAction()->setText(QStringLiteral("&Groups and run"));
     menuBar()->addMenu(QStringLiteral("&View"))->addAction(groups->toggleViewAction());
 
 #if !defined(VARLO_CAN_PRINT)
@@ -262,6 +269,7 @@ void TLotForm::loaderFinished()
                            if (m_model->lot() == shown) {
                                showLot(band, lotSummary, width, bins);
                                m_groupView->setLot(shown, m_model->band());
+                               m_runChart->setLot(shown, m_model->band());
                            }
                        });
 }
@@ -299,6 +307,7 @@ void TLotForm::bandChanged()
         band = {};
     m_model->setBand(band);
     m_groupView->setBand(band);
+    m_runChart->setBand(band);
     writeSettings();
     updateSummary();
     updateHistogram();

@@ -25,6 +25,7 @@ namespace varlo::lotview
 {
 
 class GroupView;
+class RunChart;
 struct ReportContent;
 
 // The lot window: every package of a lot file with its density and status, the
@@ -44,6 +45,7 @@ public:
     bool hasLot() const { return m_model->lot() != nullptr; }
     LotModel *model() const { return m_model; }
     GroupView *groupView() const { return m_groupView; }
+    RunChart *runChart() const { return m_runChart; }
     // The summary as the command writes it, in the user's separators.
     QString summaryText();
 
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<Ui::LotForm> m_ui;
     LotModel *m_model;
     GroupView *m_groupView = nullptr;
+    RunChart *m_runChart = nullptr;
     QProgressBar *m_progress;
     QPushButton *m_cancelButton;
     QLabel *m_loadingLabel;

@@ -8,6 +8,7 @@
 #include "lotview/GroupView.h"
 #include "lotview/LotReading.h"
 #include "lotview/LotTable.h"
+#include "lotview/RunChart.h"
 #include "regional/FieldSeparators.h"
 
 #include <QComboBox>
@@ -105,6 +106,30 @@ private slots:
             for (int figure = 0; figure < 9; ++figure)
                 QCOMPARE(model.data(model.index(row, 2 + figure)).toString(), record[3 + figure]);
         }
+    }
+
+    // The run chart says what it shows as the command's summary does: the
+    // drift in words, the typing error beyond the limits; it draws the
+    // packages, and a lot of more packages than pixels, without fault.
+    void theRunChartTellsTheDrift()
+    {
+        QTemporaryDir directory;
+        const QByteArray bytes = SpindleLot(directory);
+        QVERIFY(!bytes.isEmpty());
+        RunChart chart;
+        chart.resize(300, 200);
+        chart.setLot(ReadLot(bytes), Band{350.0, 450.0});
+        const QString description = chart.accessibleDescription();
+        QVERIFY2(description.startsWith(QStringLiteral("400 densities in file order. ")),
+                 qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("trend: the density rises by ")),
+                 qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("row 159")), qPrintable(description));
+        QCOMPARE(chart.grab().size(), QSize(300, 200));
+        chart.resize(1000, 300);
+        QCOMPARE(chart.grab().size(), QSize(1000, 300));
+        chart.setLot(nullptr, Band{});
+        QCOMPARE(chart.accessibleDescription(), QStringLiteral("No densities"));
     }
 
     // The window offers the grouping from its View menu, over the file's
