@@ -74,6 +74,10 @@ GroupView::GroupView(QWidget *parent)
     layout->addWidget(m_verdict);
     layout->addWidget(m_table, 1);
 
+    connect(m_table, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { chooseGroup(index.row()); });
+    connect(m_table, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { chooseGroup(index.row()); });
     connect(m_first, &QComboBox::currentIndexChanged, this, &GroupView::columnsChosen);
     connect(m_second, &QComboBox::currentIndexChanged, this, &GroupView::columnsChosen);
     regroup();
@@ -128,6 +132,16 @@ bool GroupView::groupBy(const QString &first, const QString &second)
     return true;
 }
 
+void GroupView::chooseGroup(int row)
+{
+    const QModelIndex index = m_table->model()->index(row, 0);
+    if (!index.isValid() || !m_chosen)
+        return;
+    const int source =
+        static_cast<QSortFilterProxyModel *>(m_table->model())->mapToSource(index).row();
+    m_chosen(LotModel::GroupFilter{m_columns, m_model->group(source).key});
+}
+
 QString GroupView::verdict() const
 {
     return m_verdict->text();
@@ -152,6 +166,10 @@ void GroupView::regroup()
         names << combo->currentText();
     }
     m_second->setEnabled(m_first->currentIndex() > 0);
+    // Another grouping: a group of the last one no longer narrows the rows.
+    if (columns != m_columns && m_chosen)
+        m_chosen(std::nullopt);
+    m_columns = columns;
     if (!m_lot || columns.empty()) {
         m_model->setGroups({}, {}, false);
         m_verdict->setText(m_lot ? QStringLiteral("Choose a column to group the packages by, "

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "lotview/LotModel.h"
 #include "lotview/LotReading.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -32,6 +36,12 @@ public:
     // Returns false when the lot has no such column.
     bool groupBy(const QString &first, const QString &second = {});
     GroupModel *model() const { return m_model; }
+    // Called with the group whose row is clicked or entered, to show its
+    // packages; with none when the grouping changes.
+    using GroupChosen = std::function<void(std::optional<LotModel::GroupFilter>)>;
+    void onGroupChosen(GroupChosen chosen) { m_chosen = std::move(chosen); }
+    // As a click on the table's row `row`.
+    void chooseGroup(int row);
     QString verdict() const;
 
 private:
@@ -40,6 +50,8 @@ private:
 
     std::shared_ptr<const LotTable> m_lot;
     Band m_band;
+    std::vector<std::size_t> m_columns; // the file's, of the groups shown
+    GroupChosen m_chosen;
     GroupModel *m_model;
     QComboBox *m_first;
     QComboBox *m_second;

@@ -133,6 +133,10 @@ TLotForm::TLotForm(QWidget *parent)
     // The lot by group and over its run beside the rest, shown from the
     // View menu.
     m_groupView = new GroupView(this);
+    m_groupView->onGroupChosen([this](std::optional<LotModel::GroupFilter> group) {
+        m_model->setGroupFilter(std::move(group));
+        updateFilterLabel();
+    });
     m_runChart = new RunChart(this);
     auto *pages = new QTabWidget(this);
     pages->addTab(m_groupView, QStringLiteral("G&roups"));
@@ -356,6 +360,7 @@ void TLotForm::showAllRows()
 {
     m_ui->problemsCheck->setChecked(false);
     m_model->setDensityFilter(std::nullopt);
+    m_model->setGroupFilter(std::nullopt);
     updateHistogram();
     updateFilterLabel();
 }
@@ -418,7 +423,8 @@ void TLotForm::updateSummary()
 void TLotForm::updateFilterLabel()
 {
     const auto &lot = m_model->lot();
-    const bool filtered = m_model->problemsOnly() || m_model->densityFilter().has_value();
+    const bool filtered = m_model->problemsOnly() || m_model->densityFilter().has_value() ||
+                          m_model->groupFilter().has_value();
     m_ui->showAllButton->setEnabled(filtered);
     if (!lot) {
         m_ui->filterLabel->setText(QStringLiteral("No lot loaded. Open a CSV file with "
@@ -429,6 +435,14 @@ void TLotForm::updateFilterLabel()
     if (const auto &range = m_model->densityFilter()) {
         text += QStringLiteral(", densities %1 to %2 g/dm3")
                     .arg(Number(range->first / 10.0), Number((range->second - 1.0) / 10.0));
+    }
+    if (const auto &group = m_model->groupFilter()) {
+        QStringList cells;
+        for (std::size_t i = 0; i < group->columns.size(); ++i) {
+            cells << QStringLiteral("%1 %2").arg(lot->columnNames()[group->columns[i]],
+                                                 QString::fromStdString(group->key[i]));
+        }
+        text += QStringLiteral(", the group ") + cells.join(QStringLiteral(", "));
     }
     if (m_model->problemsOnly())
         text += QStringLiteral(", problems only");

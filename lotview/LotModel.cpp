@@ -66,6 +66,7 @@ void LotModel::setLot(std::shared_ptr<const LotTable> lot)
     beginResetModel();
     m_lot = std::move(lot);
     m_densities.reset();
+    m_group.reset();
     m_sortColumn = -1;
     m_order.clear();
     if (m_lot && m_problemsOnly) {
@@ -108,8 +109,22 @@ void LotModel::setDensityFilter(std::optional<std::pair<double, double>> range)
     rebuild();
 }
 
+void LotModel::setGroupFilter(std::optional<GroupFilter> group)
+{
+    if (group == m_group)
+        return;
+    m_group = std::move(group);
+    rebuild();
+}
+
 bool LotModel::accepts(std::size_t lotRow) const
 {
+    if (m_group) {
+        for (std::size_t i = 0; i < m_group->columns.size(); ++i) {
+            if (m_lot->cell(lotRow, m_group->columns[i]) != m_group->key[i])
+                return false;
+        }
+    }
     const LotTable::Row &row = m_lot->row(lotRow);
     if (m_problemsOnly && status(lotRow) == RowStatus::Ok)
         return false;

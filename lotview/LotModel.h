@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace varlo::lotview
@@ -41,6 +42,14 @@ public:
     // empty shows every row again.
     void setDensityFilter(std::optional<std::pair<double, double>> range);
     const std::optional<std::pair<double, double>> &densityFilter() const { return m_densities; }
+    // Narrows the rows to one group: those whose cells in `columns` are `key`.
+    struct GroupFilter {
+        std::vector<std::size_t> columns;
+        std::vector<std::string> key;
+        friend bool operator==(const GroupFilter &, const GroupFilter &) = default;
+    };
+    void setGroupFilter(std::optional<GroupFilter> group);
+    const std::optional<GroupFilter> &groupFilter() const { return m_group; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -69,6 +78,7 @@ private:
     Band m_band;
     bool m_problemsOnly = false;
     std::optional<std::pair<double, double>> m_densities;
+    std::optional<GroupFilter> m_group;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<std::uint32_t> m_order;

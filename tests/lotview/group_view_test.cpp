@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,8 +155,20 @@ private slots:
             QCOMPARE(combo->findText(input), -1);
         QVERIFY(view.groupBy(QStringLiteral("machine"), QStringLiteral("spindle")));
         QCOMPARE(view.model()->rowCount(), 6);
+        // A click on a group shows its packages; Show all rows all again.
+        view.chooseGroup(3);
+        QCOMPARE(window.model()->rowCount(), 3);
+        const auto *filter = window.findChild<QLabel *>(QStringLiteral("filterLabel"));
+        QCOMPARE(filter->text(), QStringLiteral("3 of 18 rows, the group machine M2, spindle 12"));
+        window.findChild<QPushButton *>(QStringLiteral("showAllButton"))->click();
+        QCOMPARE(window.model()->rowCount(), 18);
+        view.chooseGroup(0);
+        QCOMPARE(window.model()->rowCount(), 3);
+        // Another grouping shows every row again.
+        QVERIFY(view.groupBy(QStringLiteral("operator")));
+        QCOMPARE(window.model()->rowCount(), 18);
         QVERIFY(!view.groupBy(QStringLiteral("shift")));
-        QCOMPARE(view.model()->columnCount(), 2 + 8);
+        QCOMPARE(view.model()->columnCount(), 1 + 8);
     }
 };
 
