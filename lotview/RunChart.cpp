@@ -40,7 +40,23 @@ void RunChart::setLot(std::shared_ptr<const LotTable> lot, const Band &band)
 {
     m_lot = std::move(lot);
     m_band = band;
-    analyse();
+    m_analysed = false;
+    if (isVisible())
+        analyse();
+}
+
+QString RunChart::description()
+{
+    if (!m_analysed)
+        analyse();
+    return m_description;
+}
+
+void RunChart::showEvent(QShowEvent *event)
+{
+    if (!m_analysed)
+        analyse();
+    QWidget::showEvent(event);
 }
 
 void RunChart::setBand(const Band &band)
@@ -52,6 +68,7 @@ void RunChart::setBand(const Band &band)
 
 void RunChart::analyse()
 {
+    m_analysed = true;
     m_tenths.clear();
     m_rows.clear();
     m_beyond.clear();

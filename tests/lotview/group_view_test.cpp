@@ -121,6 +121,9 @@ private slots:
         RunChart chart;
         chart.resize(300, 200);
         chart.setLot(ReadLot(bytes), Band{350.0, 450.0});
+        // Worked out once shown.
+        QVERIFY(chart.accessibleDescription().isEmpty());
+        chart.show();
         const QString description = chart.accessibleDescription();
         QVERIFY2(description.startsWith(QStringLiteral("400 densities in file order. ")),
                  qPrintable(description));
@@ -130,6 +133,7 @@ private slots:
         QCOMPARE(chart.grab().size(), QSize(300, 200));
         chart.resize(1000, 300);
         QCOMPARE(chart.grab().size(), QSize(1000, 300));
+        QVERIFY(chart.description().startsWith(QStringLiteral("control limits: ")));
         chart.setLot(nullptr, Band{});
         QCOMPARE(chart.accessibleDescription(), QStringLiteral("No densities"));
     }
