@@ -85,6 +85,47 @@ std::vector<std::size_t> GroupColumns(const LotColumns &columns, std::span<const
     return found;
 }
 
+std::optional<BoxFigures> BoxOf(const TenthsCounts &counts)
+{
+    std::uint64_t n = 0;
+    for (const auto &entry : counts)
+        n += entry.second;
+    if (n == 0)
+        return std::nullopt;
+    // The k-th smallest density, from 0.
+    const auto nth = [&counts](std::uint64_t k) {
+        for (const auto &[tenths, count] : counts) {
+            if (k < count)
+                return FromTenths(double(tenths));
+            k -= count;
+        }
+        return FromTenths(double(counts.back().first));
+    };
+    const auto quantile = [&](double p) {
+        const double h = double(n - 1) * p;
+        const auto below = std::uint64_t(h);
+        const double low = nth(below);
+        return below + 1 < n ? low + (h - double(below)) * (nth(below + 1) - low) : low;
+    };
+    BoxFigures box;
+    box.lowerQuartile = quantile(0.25);
+    box.median = quantile(0.5);
+    box.upperQuartile = quantile(0.75);
+    const double reach = 1.5 * (box.upperQuartile - box.lowerQuartile);
+    box.lowerWhisker = box.lowerQuartile;
+    box.upperWhisker = box.upperQuartile;
+    for (const auto &[tenths, count] : counts) {
+        const double value = FromTenths(double(tenths));
+        if (value < box.lowerQuartile - reach || value > box.upperQuartile + reach) {
+            box.outliers.push_back(value);
+            continue;
+        }
+        box.lowerWhisker = std::min(box.lowerWhisker, value);
+        box.upperWhisker = std::max(box.upperWhisker, value);
+    }
+    return box;
+}
+
 std::optional<double> GroupFigures::coefficientOfVariation() const
 {
     const double mean = densities.mean();
@@ -132,6 +173,7 @@ std::vector<GroupFigures> LotGroups::figures() const
             group.minimum = counts.front().first;
             group.maximum = counts.back().first;
         }
+        group.box = BoxOf(counts);
     }
     const PooledRanks ranks = PoolRanks(m_counts);
     std::vector<std::size_t> tested;

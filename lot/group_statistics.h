@@ -28,6 +28,22 @@ std::vector<std::size_t> GroupColumns(const LotColumns &columns,
 // How many densities of each shown value, lowest first.
 using TenthsCounts = std::vector<std::pair<std::int64_t, std::uint64_t>>;
 
+// A box of a box plot, in g/dm3: the quartiles by linear interpolation
+// between order statistics (Hyndman and Fan's type 7, the default of R and
+// NumPy), whiskers to the most extreme densities within 1.5 interquartile
+// ranges of the box, and the distinct densities beyond them.
+struct BoxFigures {
+    double lowerWhisker = 0.0;
+    double lowerQuartile = 0.0;
+    double median = 0.0;
+    double upperQuartile = 0.0;
+    double upperWhisker = 0.0;
+    std::vector<double> outliers;
+};
+
+// Empty without densities.
+std::optional<BoxFigures> BoxOf(const TenthsCounts &counts);
+
 struct GroupFigures {
     std::vector<std::string> key; // the cells of the grouping columns
     std::uint64_t rows = 0;       // every row, with a density or not
@@ -40,6 +56,7 @@ struct GroupFigures {
     // without other densities or with every density equal.
     std::optional<RankSumTest> test;
     std::optional<double> pValue; // the test's p, Holm-corrected over the groups tested
+    std::optional<BoxFigures> box;
     bool differs() const { return pValue && *pValue < SignificanceLevel; }
     // The coefficient of variation in percent; empty for a mean of 0.
     std::optional<double> coefficientOfVariation() const;

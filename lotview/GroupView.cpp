@@ -1,6 +1,7 @@
 #include "lotview/GroupView.h"
 
 #include "lot/group_statistics.h"
+#include "lotview/BoxChart.h"
 #include "lotview/GroupModel.h"
 #include "lotview/LotTable.h"
 
@@ -8,7 +9,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,7 +34,8 @@ QString GroupName(const lot::GroupFigures &group)
 
 GroupView::GroupView(QWidget *parent)
     : QWidget(parent), m_model(new GroupModel(this)), m_first(new QComboBox(this)),
-      m_second(new QComboBox(this)), m_verdict(new QLabel(this)), m_table(new QTableView(this))
+      m_second(new QComboBox(this)), m_verdict(new QLabel(this)), m_table(new QTableView(this)),
+      m_boxes(new BoxChart(*m_model, this))
 {
     auto *choice = new QHBoxLayout;
     auto *byLabel = new QLabel(QStringLiteral("&Group by"), this);
@@ -72,7 +76,13 @@ GroupView::GroupView(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(choice);
     layout->addWidget(m_verdict);
-    layout->addWidget(m_table, 1);
+    auto *boxes = new QScrollArea(this);
+    boxes->setWidget(m_boxes);
+    boxes->setWidgetResizable(true);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(m_table);
+    split->addWidget(boxes);
+    layout->addWidget(split, 1);
 
     connect(m_table, &QAbstractItemView::activated, this,
             [this](const QModelIndex &index) { chooseGroup(index.row()); });
@@ -172,6 +182,7 @@ void GroupView::regroup()
     m_columns = columns;
     if (!m_lot || columns.empty()) {
         m_model->setGroups({}, {}, false);
+        m_boxes->refresh(m_band);
         m_verdict->setText(m_lot ? QStringLiteral("Choose a column to group the packages by, "
                                                   "such as a machine or a spindle.")
                                  : QString());
@@ -190,6 +201,7 @@ void GroupView::regroup()
         groups.add(cells, entry.kind == RowKind::Ok ? std::optional(entry.shown) : std::nullopt);
     }
     m_model->setGroups(groups.figures(), names, m_band.range().has_value());
+    m_boxes->refresh(m_band);
     m_table->sortByColumn(-1, Qt::AscendingOrder);
     m_table->resizeColumnsToContents();
 

@@ -11,19 +11,22 @@
 #include <vector>
 
 class QComboBox;
+class QScrollArea;
 class QLabel;
 class QTableView;
 
 namespace varlo::lotview
 {
 
+class BoxChart;
 class GroupModel;
 class LotTable;
 
 // The lot by group: a "Group by" choice of one of the file's columns, or two
 // together (a machine and a spindle), and the table of the groups with their
 // figures and the rank test of each against the rest of the lot, the groups
-// that differ first, as varlo-density --group-by gives them. A line above
+// that differ first, as varlo-density --group-by gives them, and beside it
+// a box per group. A line above
 // the table says in words which groups differ.
 class GroupView : public QWidget
 {
@@ -36,6 +39,7 @@ public:
     // Returns false when the lot has no such column.
     bool groupBy(const QString &first, const QString &second = {});
     GroupModel *model() const { return m_model; }
+    BoxChart *boxChart() const { return m_boxes; }
     // Called with the group whose row is clicked or entered, to show its
     // packages; with none when the grouping changes.
     using GroupChosen = std::function<void(std::optional<LotModel::GroupFilter>)>;
@@ -57,6 +61,7 @@ private:
     QComboBox *m_second;
     QLabel *m_verdict;
     QTableView *m_table;
+    BoxChart *m_boxes;
 };
 
 } // namespace varlo::lotview

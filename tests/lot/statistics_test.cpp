@@ -332,3 +332,21 @@ TEST(StatisticsText, GroupsAsCsvAndTable)
     EXPECT_NE(table.find("* higher\n"), std::string::npos) << table;
     EXPECT_NE(table.find("not tested\n"), std::string::npos) << table;
 }
+
+TEST(GroupStatistics, BoxAgainstNumPy)
+{
+    // numpy.percentile([1, 2, 2, 3, 4, 5, 9, 30], [25, 50, 75]) gives 2.0, 3.5
+    // and 6.0: the reach is 1.5 * 4 = 6, so 30 lies beyond it and the upper
+    // whisker ends at 9.
+    const TenthsCounts counts{{10, 1}, {20, 2}, {30, 1}, {40, 1}, {50, 1}, {90, 1}, {300, 1}};
+    const std::optional<BoxFigures> box = BoxOf(counts);
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(box->lowerQuartile, 2.0);
+    EXPECT_DOUBLE_EQ(box->median, 3.5);
+    EXPECT_DOUBLE_EQ(box->upperQuartile, 6.0);
+    EXPECT_DOUBLE_EQ(box->lowerWhisker, 1.0);
+    EXPECT_DOUBLE_EQ(box->upperWhisker, 9.0);
+    EXPECT_EQ(box->outliers, std::vector<double>{30.0});
+    EXPECT_DOUBLE_EQ(BoxOf({{3684, 1}})->median, 368.4);
+    EXPECT_FALSE(BoxOf({}));
+}

@@ -4,6 +4,7 @@
 // <compare> before any of Qt's trips its parser.
 #include "lotview/Lot.h"
 
+#include "lotview/BoxChart.h"
 #include "lotview/GroupModel.h"
 #include "lotview/GroupView.h"
 #include "lotview/LotReading.h"
@@ -80,6 +81,9 @@ private slots:
         QCOMPARE(model.data(model.index(0, differs)).toString(), QStringLiteral("▲ higher"));
         QCOMPARE(model.data(model.index(0, differs), Qt::AccessibleTextRole).toString(),
                  QStringLiteral("differs: higher than the rest of the lot"));
+        QVERIFY2(view.boxChart()->accessibleDescription().endsWith(
+                     QStringLiteral("the 1 that differ: ▲ M2 7")),
+                 qPrintable(view.boxChart()->accessibleDescription()));
         QVERIFY2(view.verdict().endsWith(
                      QStringLiteral("One group differs from the rest of the lot: M2 7 (higher).")),
                  qPrintable(view.verdict()));
