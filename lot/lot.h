@@ -62,6 +62,17 @@ public:
 
 enum class RowStatus { Ok, NoResult, Invalid, Overflow, OutOfRange };
 
+// Rows count from 1 for the first row below the header, blank lines left out:
+// the number of the row read after `index` others.
+constexpr std::uint64_t RowNumber(std::uint64_t index)
+{
+    return index + 1;
+}
+
+// How much of a lot's file is read and fed at a time: large enough that a
+// chunk's costs vanish beside its rows, small enough to stay in the cache.
+inline constexpr std::size_t ReadChunkBytes = 256 * 1024;
+
 // The counts of a lot, and the statistics of its ok rows (with a range, those
 // inside it).
 struct LotSummary {
@@ -84,10 +95,6 @@ struct LotSummary {
     // `density` as calculated goes into the mean and the deviation, `shown` as
     // the result field shows it into the minimum and maximum.
     void add(RowStatus status, double density, double shown, std::uint64_t row);
-    void add(RowStatus status, double density, std::uint64_t row)
-    {
-        add(status, density, density, row);
-    }
     // The sample standard deviation (divided by n - 1); 0 below two densities.
     double standardDeviation() const;
     bool allOk() const { return ok == rows; }
@@ -95,6 +102,13 @@ struct LotSummary {
 
 // The summary as lines of text, numbers with one decimal in `separators`.
 std::string FormatSummary(const LotSummary &summary, const Separators &separators, bool withRange);
+
+// Whether a header cell names the column `name`: ASCII letters in either
+// case, blanks around it ignored.
+bool IsColumnNamed(std::string_view cell, std::string_view name);
+// Whether a header cell names a column a density is computed from: the shape
+// column or a value of either shape, whether or not the header has the rest.
+bool IsInputColumn(std::string_view cell);
 
 // Where the columns a calculation needs stand in the header.
 class LotColumns
@@ -112,6 +126,8 @@ public:
     // The column of each value of `shape`, in ValueNames order.
     std::span<const std::size_t> columnsOf(Shape shape) const;
     const std::string &name(std::size_t column) const { return m_names[column]; }
+    // The header's cells, as read.
+    const std::vector<std::string> &names() const { return m_names; }
 
 private:
     std::size_t m_width = 0;
@@ -165,6 +181,8 @@ public:
     const LotSummary &summary() const { return m_summary; }
     // Whether a header row has been read.
     bool hasHeader() const { return m_columns.has_value(); }
+    // The header's columns once it has been read; null before.
+    const LotColumns *columns() const { return m_columns ? &*m_columns : nullptr; }
     // The file's separators and delimiter, known once the first rows are read
     // (at the latest after finish()).
     std::optional<Separators> separators() const;
