@@ -80,45 +80,24 @@ LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow)
       // Without an output: the window wants the rows, not the command's text.
       m_lot(CommandOptions({}), {}, [this](const lot::LotRow &row) { this->row(row); })
 {
+    m_lot.onHeader([this](const lot::LotColumns &columns) {
+        m_width = columns.width();
+        m_onHeader(columns.names());
+    });
 }
 
 void LotReading::feed(std::string_view bytes)
 {
-    // A fault below the header still leaves the header to show above the rows
-    // before it.
-    try {
-        m_lot.feed(bytes);
-    } catch (const lot::LotError &) {
-        handOnHeader();
-        throw;
-    }
-    handOnHeader();
+    m_lot.feed(bytes);
 }
 
 void LotReading::finish()
 {
-    try {
-        m_lot.finish();
-    } catch (const lot::LotError &) {
-        handOnHeader();
-        throw;
-    }
-    handOnHeader();
-}
-
-void LotReading::handOnHeader()
-{
-    const lot::LotColumns *columns = m_lot.columns();
-    if (m_headerHandedOn || !columns)
-        return;
-    m_headerHandedOn = true;
-    m_width = columns->width();
-    m_onHeader(columns->names());
+    m_lot.finish();
 }
 
 void LotReading::row(const lot::LotRow &row)
 {
-    handOnHeader();
     RowResult result;
     if (row.cells.size() >= m_width) {
         result.cells = row.cells.first(m_width);

@@ -79,14 +79,11 @@ public:
     const lot::LotSummary &summary() const { return m_lot.summary(); }
 
 private:
-    // Hands on the header once the lot has read it, before any row under it.
-    void handOnHeader();
     void row(const lot::LotRow &row);
 
     HeaderHandler m_onHeader;
     RowHandler m_onRow;
     lot::DensityLot m_lot;
-    bool m_headerHandedOn = false;
     std::size_t m_width = 0;
     std::vector<std::string_view> m_cells;
 };
