@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -29,6 +30,10 @@
 
 #include <memory>
 #include <stdexcept>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 using namespace varlo;
 using namespace varlo::lotview;
@@ -413,6 +418,33 @@ private slots:
         QCOMPARE(window.model()->rowCount(), 18);
         QVERIFY(!window.findChild<QMessageBox *>());
     }
+
+#if defined(Q_OS_UNIX)
+    // A lot still being read, here from a pipe whose writer has not come, is
+    // replaced at once: the window waits for nothing of the reading it drops.
+    void replacingALotStillBeingReadWaitsForNothing()
+    {
+        QTemporaryDir directory;
+        const QString pipe = directory.filePath("pipe.csv");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        TLotForm window;
+        window.show();
+        window.openFile(pipe);
+        QPointer<LotLoader> replaced = window.findChild<LotLoader *>();
+        QVERIFY(replaced && replaced->path() == pipe);
+        QVERIFY(Loaded(window, ExampleLot));
+        QCOMPARE(window.model()->rowCount(), 18);
+        QVERIFY(replaced);
+        // Once the writer comes and goes, the reading dropped ends, and goes.
+        {
+            QFile writer(pipe);
+            QVERIFY(writer.open(QIODevice::WriteOnly));
+            writer.write("package_diameter,tube_diameter,traverse,yarn_weight\n");
+        }
+        QTRY_VERIFY(replaced.isNull());
+        QCOMPARE(window.model()->rowCount(), 18);
+    }
+#endif
 
     // Whatever fails on the reading thread, here a receiver of its progress,
     // ends as the loader's error rather than the program.
