@@ -435,12 +435,10 @@ private slots:
         QVERIFY(Loaded(window, ExampleLot));
         QCOMPARE(window.model()->rowCount(), 18);
         QVERIFY(replaced);
-        // Once the writer comes and goes, the reading dropped ends, and goes.
-        {
-            QFile writer(pipe);
-            QVERIFY(writer.open(QIODevice::WriteOnly));
-            writer.write("package_diameter,tube_diameter,traverse,yarn_weight\n");
-        }
+        // Once a writer comes and goes, the reading dropped ends, and goes.
+        // It writes nothing: the reading may already be gone, and a write
+        // with no reader would end this test with SIGPIPE.
+        QVERIFY(QFile(pipe).open(QIODevice::WriteOnly));
         QTRY_VERIFY(replaced.isNull());
         QCOMPARE(window.model()->rowCount(), 18);
     }
