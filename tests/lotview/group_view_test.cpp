@@ -34,9 +34,8 @@ namespace
 std::shared_ptr<LotTable> ReadLot(const QByteArray &bytes)
 {
     auto table = std::make_shared<LotTable>();
-    LotReading reading(
-        [&table](std::span<const std::string_view> names) { table->setHeader(names); },
-        [&table](const RowResult &row) { table->append(row); });
+    LotReading reading([&table](std::span<const std::string> names) { table->setHeader(names); },
+                       [&table](const RowResult &row) { table->append(row); });
     reading.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     reading.finish();
     return table;
