@@ -13,6 +13,35 @@ root_command() {
     fi
 }
 
+# Sets `as_root` for the steps that need root, or ends the script naming
+# `why`. Without root, sudo is asked once, here, and its timestamp is kept
+# fresh until the script ends, so that a long run never finds it expired at
+# its last step; the script's EXIT trap calls `stop_root_keeper`.
+as_root=
+root_keeper=
+take_root() {
+    local why=$1
+    [ -z "$as_root" ] || return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        as_root=env
+        return 0
+    fi
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "$why needs root: run this as root or install sudo" >&2
+        exit 1
+    fi
+    sudo -v || { echo "$why needs root, and sudo refused" >&2; exit 1; }
+    as_root=sudo
+    (while sleep 50 && kill -0 $$ 2>/dev/null; do sudo -n -v || exit 0; done) \
+        </dev/null >/dev/null 2>&1 &
+    root_keeper=$!
+}
+
+stop_root_keeper() {
+    [ -z "$root_keeper" ] || kill "$root_keeper" 2>/dev/null || true
+    root_keeper=
+}
+
 # The deb822 source files apt reads, this project's own additions left out.
 apt_stanza_files() {
     local file
