@@ -46,7 +46,8 @@ until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
     tries=$((tries - 1))
     sleep 0.05
 done
-export DISPLAY=:$(head -n 1 "$work/display")
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
 export XAUTHORITY=$work/Xauthority
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime

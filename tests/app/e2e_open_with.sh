@@ -23,7 +23,7 @@ work=$(mktemp -d)
 # The launcher entry as a package installs it, found by GIO through the
 # user's data folder, and the program found through PATH as its Exec line asks.
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-export PATH="$(dirname "$program"):$PATH"
+PATH="$(dirname "$program"):$PATH"
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
 cp "$top/app/$entry_name" "$XDG_DATA_HOME/applications/"
 update-desktop-database "$XDG_DATA_HOME/applications"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell helpers shared by the scripts of tools/; sourced, never run.
 # Each script sets its own `set -euo pipefail`; these functions rely on it.
 
@@ -23,7 +24,7 @@ take_root() {
     local why=$1
     [ -z "$as_root" ] || return 0
     if [ "$(id -u)" -eq 0 ]; then
-        as_root=env
+        as_root="env"
         return 0
     fi
     if ! command -v sudo >/dev/null 2>&1; then
