@@ -1,7 +1,9 @@
 #include "app/LotCommandLine.h"
 
+#include "lot/range_argument.h"
 #include "lotview/Lot.h"
 #include "lotview/LotEntry.h"
+#include "regional/FieldSeparators.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -16,11 +18,24 @@ namespace
 
 constexpr int ExitUsage = 2;
 
-const char *const Usage = "Usage: varlo-calculator [--lot | LOT.csv...]\n"
-                          "Without arguments, the calculator's main window opens.\n"
-                          "  LOT.csv...  check each lot file in a window of its own\n"
-                          "  --lot       choose lot files to check in a file dialog\n"
-                          "  --help      show this text\n";
+const char *const Usage =
+    "Usage: varlo-calculator [--range LOW:HIGH] [--lot | LOT.csv...]\n"
+    "Without arguments, the calculator's main window opens.\n"
+    "  LOT.csv...        check each lot file in a window of its own\n"
+    "  --lot             choose lot files to check in a file dialog\n"
+    "  --range LOW:HIGH  check them against this acceptance band in g/dm3\n"
+    "                    (either limit may be left out); otherwise they open\n"
+    "                    with no band\n"
+    "  --help            show this text\n";
+
+int UsageError(const QString &message)
+{
+    std::fprintf(stderr,
+                 "varlo-calculator: %s\n"
+                 "Try 'varlo-calculator --help' for more information.\n",
+                 qPrintable(message));
+    return ExitUsage;
+}
 
 } // namespace
 
@@ -33,9 +48,29 @@ std::optional<int> RunLotCommandLine(QApplication &application)
     bool choose = false;
     bool optionsEnded = false;
     QStringList files;
-    for (const QString &argument : arguments) {
+    lotview::Band band;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
         if (optionsEnded || !argument.startsWith(u'-')) {
             files << argument;
+        } else if (argument == QLatin1String("--range") ||
+                   argument.startsWith(QLatin1String("--range="))) {
+            QString value;
+            if (argument.contains(u'='))
+                value = argument.section(u'=', 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                return UsageError(QStringLiteral("option '--range' requires an argument"));
+            // Typed by the user, so in the user's number format, as for
+            // varlo-density --range.
+            const std::optional<lot::DensityRange> range =
+                lot::ReadRangeArgument(value.toStdString(), CurrentSeparators());
+            if (!range)
+                return UsageError(
+                    QStringLiteral("--range takes LOW:HIGH, two numbers with LOW not above HIGH"));
+            band = lotview::Band{range->hasLow() ? std::optional(range->low) : std::nullopt,
+                                 range->hasHigh() ? std::optional(range->high) : std::nullopt};
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (argument == QLatin1String("--lot")) {
@@ -44,11 +79,7 @@ std::optional<int> RunLotCommandLine(QApplication &application)
             std::fputs(Usage, stdout);
             return std::fflush(stdout) == 0 ? 0 : ExitUsage;
         } else {
-            std::fprintf(stderr,
-                         "varlo-calculator: unrecognized option '%s'\n"
-                         "Try 'varlo-calculator --help' for more information.\n",
-                         qPrintable(argument));
-            return ExitUsage;
+            return UsageError(QStringLiteral("unrecognized option '%1'").arg(argument));
         }
     }
     if (choose)
@@ -57,7 +88,7 @@ std::optional<int> RunLotCommandLine(QApplication &application)
         return 0;
     QWidget *previous = nullptr;
     for (const QString &file : files)
-        previous = lotview::OpenLotWindow(file, previous);
+        previous = lotview::OpenLotWindow(file, previous, band);
     return application.exec();
 }
 

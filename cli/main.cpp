@@ -2,12 +2,11 @@
 // given on the command line or for every package of a lot in a CSV file.
 
 #include "calc/errors.h"
-#include "calc/field_entry.h"
 #include "cli/console.h"
 #include "cli/progress.h"
 #include "lot/lot.h"
-#include "lot/number_text.h"
 #include "lot/package_values.h"
+#include "lot/range_argument.h"
 #include "regional/LocaleSeparators.h"
 
 #include <QCommandLineParser>
@@ -114,8 +113,11 @@ struct Options {
                               "replaced only once the whole lot has been read.",
                               "FILE"};
     QCommandLineOption summary{
-        "summary", "Write a summary of the lot to standard error: counts, mean, "
-                   "sample standard deviation, coefficient of variation, minimum and maximum."};
+        "summary", "Write a summary of the lot to standard error: counts, with --range those "
+                   "inside, below and above it, and over every package with a density, in range "
+                   "or not: mean, sample standard deviation, coefficient of variation, minimum "
+                   "and maximum; with --range also Cp and Cpk (Cpu or Cpl for one limit) from "
+                   "that standard deviation."};
     QCommandLineOption range{"range",
                              "Mark rows whose density lies outside LOW to HIGH (either may be "
                              "left out) as 'out of range'.",
@@ -206,42 +208,6 @@ std::optional<char> DelimiterFrom(const QString &value)
     if (!punctuation)
         return std::nullopt;
     return static_cast<char>(c);
-}
-
-// A bound of --range, read as a package value; empty text is no bound.
-std::optional<double> BoundFrom(const QString &text, double none, const Separators &separators)
-{
-    if (text.isEmpty())
-        return none;
-    const std::string bytes = Utf8(text);
-    ValueText value;
-    ReadValueText(bytes, separators, value);
-    if (value.form == ValueForm::Tenths)
-        return static_cast<double>(value.tenths) / 10.0;
-    if (value.form != ValueForm::Other || !ReadDecimalText(value.plain, separators.decimal))
-        return std::nullopt;
-    try {
-        const std::optional<FieldText> shown = EnterByPaste(text.toStdU16String(), 1, separators);
-        if (shown)
-            return ReadNumberValue(*shown, separators);
-    } catch (const EOverflow &) {
-    }
-    return std::nullopt;
-}
-
-std::optional<DensityRange> RangeFrom(const QString &value, const Separators &separators)
-{
-    const QStringList bounds = value.split(u':');
-    if (bounds.size() != 2)
-        return std::nullopt;
-    DensityRange range;
-    const std::optional<double> low = BoundFrom(bounds[0], range.low, separators);
-    const std::optional<double> high = BoundFrom(bounds[1], range.high, separators);
-    if (!low || !high || *low > *high)
-        return std::nullopt;
-    range.low = *low;
-    range.high = *high;
-    return range;
 }
 
 int CalculateOnePackage(Shape shape, const QStringList &values, const Separators &separators)
@@ -441,9 +407,7 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
         return ExitTrouble;
     }
     if (summary) {
-        std::fputs(FormatSummary(lot.summary(), lot.separators().value_or(Separators{}),
-                                 lotOptions.range.has_value())
-                       .c_str(),
+        std::fputs(FormatSummary(lot.summary(), lot.separators().value_or(Separators{})).c_str(),
                    stderr);
     }
     return lot.summary().allOk() ? ExitOk : ExitSomeNotOk;
@@ -516,7 +480,7 @@ int Run(int argc, char *argv[])
             return UsageError("--delimiter takes one punctuation character or 'tab'");
     }
     if (parser.isSet(options.range)) {
-        lotOptions.range = RangeFrom(parser.value(options.range), argumentSeparators);
+        lotOptions.range = ReadRangeArgument(Utf8(parser.value(options.range)), argumentSeparators);
         if (!lotOptions.range)
             return UsageError("--range takes LOW:HIGH, two numbers with LOW not above HIGH");
     }

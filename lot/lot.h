@@ -5,12 +5,12 @@
 #include "lot/csv_reader.h"
 #include "lot/csv_writer.h"
 #include "lot/package_values.h"
+#include "lot/summary.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -25,15 +25,6 @@
 
 namespace varlo::lot
 {
-
-// Densities counted as in range, compared as the result field shows them;
-// both bounds belong to the range.
-struct DensityRange {
-    double low = -std::numeric_limits<double>::infinity();
-    double high = std::numeric_limits<double>::infinity();
-
-    bool holds(double shown) const { return shown >= low && shown <= high; }
-};
 
 struct LotOptions {
     // The file's number format: "," decimals in a ";"-delimited file, "." in a
@@ -59,42 +50,6 @@ class LotHeaderError : public LotError
 public:
     using LotError::LotError;
 };
-
-enum class RowStatus { Ok, NoResult, Invalid, Overflow, OutOfRange };
-
-// The counts of a lot, and the statistics of its ok rows (with a range, those
-// inside it).
-struct LotSummary {
-    std::uint64_t rows = 0;
-    std::uint64_t ok = 0;
-    std::uint64_t noResult = 0;
-    std::uint64_t invalid = 0;
-    std::uint64_t overflow = 0;
-    std::uint64_t outOfRange = 0;
-    std::uint64_t blankLines = 0; // skipped, not counted in `rows`
-
-    std::uint64_t densities = 0;
-    double mean = 0.0;
-    double squaredDeviations = 0.0; // Welford's running sum
-    double minimum = 0.0;           // as shown
-    double maximum = 0.0;
-    std::uint64_t minimumRow = 0; // the first row that shows the minimum
-    std::uint64_t maximumRow = 0;
-
-    // `density` as calculated goes into the mean and the deviation, `shown` as
-    // the result field shows it into the minimum and maximum.
-    void add(RowStatus status, double density, double shown, std::uint64_t row);
-    void add(RowStatus status, double density, std::uint64_t row)
-    {
-        add(status, density, density, row);
-    }
-    // The sample standard deviation (divided by n - 1); 0 below two densities.
-    double standardDeviation() const;
-    bool allOk() const { return ok == rows; }
-};
-
-// The summary as lines of text, numbers with one decimal in `separators`.
-std::string FormatSummary(const LotSummary &summary, const Separators &separators, bool withRange);
 
 // Where the columns a calculation needs stand in the header.
 class LotColumns

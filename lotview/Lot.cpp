@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTimer>
 
@@ -42,8 +44,6 @@ namespace varlo::lotview
 namespace
 {
 
-const QString BandLowKey = QStringLiteral("lot/bandLow");
-const QString BandHighKey = QStringLiteral("lot/bandHigh");
 const QString FixedBinsKey = QStringLiteral("lot/fixedBins");
 const QString BinWidthKey = QStringLiteral("lot/binWidth");
 
@@ -143,14 +143,21 @@ TLotForm::TLotForm(QWidget *parent)
     connect(m_cancelButton, &QPushButton::clicked, this, &TLotForm::cancelLoading);
     connect(m_ui->lowEdit, &QLineEdit::textChanged, this, &TLotForm::bandChanged);
     connect(m_ui->highEdit, &QLineEdit::textChanged, this, &TLotForm::bandChanged);
+    connect(m_ui->bandCombo, &QComboBox::activated, this, &TLotForm::bandChosen);
+    connect(m_ui->keepBandButton, &QPushButton::clicked, this, &TLotForm::keepBandClicked);
+    connect(m_ui->forgetBandButton, &QPushButton::clicked, this, &TLotForm::forgetBandClicked);
     connect(m_ui->binsCombo, &QComboBox::currentIndexChanged, this, &TLotForm::binsChanged);
     connect(m_ui->widthEdit, &QLineEdit::textChanged, this, &TLotForm::binsChanged);
+    // The bins are remembered once chosen, not at every keystroke.
+    connect(m_ui->binsCombo, &QComboBox::activated, this, &TLotForm::writeSettings);
+    connect(m_ui->widthEdit, &QLineEdit::editingFinished, this, &TLotForm::writeSettings);
     connect(m_ui->problemsCheck, &QCheckBox::toggled, m_model, &LotModel::setProblemsOnly);
     connect(m_ui->problemsCheck, &QCheckBox::toggled, this, &TLotForm::updateFilterLabel);
     connect(m_ui->histogram, &HistogramView::binChosen, this, &TLotForm::binChosen);
     connect(m_ui->showAllButton, &QPushButton::clicked, this, &TLotForm::showAllRows);
 
     readSettings();
+    fillBandCombo({});
     bandChanged();
     binsChanged();
     updateActions();
@@ -168,8 +175,10 @@ TLotForm::~TLotForm()
     }
 }
 
-void TLotForm::openFile(const QString &path)
+void TLotForm::openFile(const QString &path, const Band &band)
 {
+    setBandFields(band);
+    fillBandCombo({});
     if (m_loader) {
         m_loader->cancel();
         m_loader->disconnect(this);
@@ -277,16 +286,139 @@ void TLotForm::showLot(const Band &band, const lot::LotSummary &lotSummary,
 
 void TLotForm::bandChanged()
 {
+    if (m_settingBand)
+        return;
     bool readable = true;
     Band band{Bound(*m_ui->lowEdit, readable), Bound(*m_ui->highEdit, readable)};
     m_bandValid = readable && !(band.low && band.high && *band.low > *band.high);
+    // The list names a kept band only while the fields hold it.
+    const int chosen = m_ui->bandCombo->currentIndex();
+    if (chosen > 0 && (!m_bandValid || m_namedBands[std::size_t(chosen - 1)].band != band)) {
+        const QSignalBlocker blocker(m_ui->bandCombo);
+        m_ui->bandCombo->setCurrentIndex(0);
+    }
     if (!m_bandValid)
         band = {};
     m_model->setBand(band);
-    writeSettings();
+    updateBandState();
     updateSummary();
     updateHistogram();
     updateFilterLabel();
+}
+
+void TLotForm::setBandFields(const Band &band)
+{
+    const auto put = [](NumericEdit *edit, const std::optional<double> &value) {
+        if (value)
+            edit->setNumberValue(*value);
+        else
+            edit->clear();
+    };
+    {
+        // Both fields first: one after the other could make a band upside
+        // down on the way.
+        const QScopedValueRollback guard(m_settingBand, true);
+        put(m_ui->lowEdit, band.low);
+        put(m_ui->highEdit, band.high);
+    }
+    bandChanged();
+}
+
+void TLotForm::fillBandCombo(const QString &name)
+{
+    const QSignalBlocker blocker(m_ui->bandCombo);
+    m_namedBands = ReadNamedBands();
+    m_ui->bandCombo->clear();
+    m_ui->bandCombo->addItem(QStringLiteral("as typed"));
+    int chosen = 0;
+    for (const NamedBand &band : m_namedBands) {
+        const auto range = band.band.range();
+        m_ui->bandCombo->addItem(QStringLiteral("%1 (%2)").arg(
+            band.name, QString::fromStdString(lot::BandText(*range, CurrentSeparators()))));
+        if (band.name == name)
+            chosen = m_ui->bandCombo->count() - 1;
+    }
+    m_ui->bandCombo->setCurrentIndex(chosen);
+    updateBandState();
+}
+
+void TLotForm::bandChosen(int index)
+{
+    if (index > 0)
+        setBandFields(m_namedBands[std::size_t(index - 1)].band);
+    updateBandState();
+}
+
+QString TLotForm::bandName() const
+{
+    const int chosen = m_ui->bandCombo->currentIndex();
+    return chosen > 0 ? m_namedBands[std::size_t(chosen - 1)].name : QString();
+}
+
+QString TLotForm::keepBand(const QString &name)
+{
+    if (!m_bandValid)
+        return QStringLiteral("the band's lower end lies above its upper end or cannot be read");
+    if (QString error = KeepNamedBand({name, m_model->band()}); !error.isEmpty())
+        return error;
+    fillBandCombo(name.trimmed());
+    updateSummary();
+    return {};
+}
+
+void TLotForm::keepBandClicked()
+{
+    bool given = false;
+    const QString name =
+        QInputDialog::getText(this, QStringLiteral("Keep band"),
+                              QStringLiteral("Keep %1 under the name:")
+                                  .arg(QString::fromStdString(lot::BandText(
+                                      *m_model->band().range(), CurrentSeparators()))),
+                              QLineEdit::Normal, bandName(), &given)
+            .trimmed();
+    if (!given || name.isEmpty())
+        return;
+    const std::optional<Band> kept = NamedBandOf(name);
+    if (kept && *kept != m_model->band() &&
+        QMessageBox::question(this, QStringLiteral("Keep band"),
+                              QStringLiteral("A band named %1 is kept already (%2). Replace it?")
+                                  .arg(name, QString::fromStdString(lot::BandText(
+                                                 *kept->range(), CurrentSeparators())))) !=
+            QMessageBox::Yes)
+        return;
+    if (const QString error = keepBand(name); !error.isEmpty())
+        reportProblem(QStringLiteral("The band was not kept"), error);
+}
+
+void TLotForm::forgetBandClicked()
+{
+    const QString name = bandName();
+    if (name.isEmpty())
+        return;
+    if (const QString error = ForgetNamedBand(name); !error.isEmpty()) {
+        reportProblem(QStringLiteral("The band was not forgotten"), error);
+        return;
+    }
+    // The fields keep the band; it is only no longer kept.
+    fillBandCombo({});
+    updateSummary();
+}
+
+void TLotForm::updateBandState()
+{
+    const Band &band = m_model->band();
+    QString state;
+    if (!m_bandValid)
+        state = QStringLiteral("lower end above upper end or unreadable: no band applied");
+    else if (!band.low && !band.high)
+        state = QStringLiteral("no band");
+    else if (!band.high)
+        state = QStringLiteral("no upper limit");
+    else if (!band.low)
+        state = QStringLiteral("no lower limit");
+    m_ui->bandStateLabel->setText(state);
+    m_ui->keepBandButton->setEnabled(m_bandValid && IsKeepable(band));
+    m_ui->forgetBandButton->setEnabled(m_ui->bandCombo->currentIndex() > 0);
 }
 
 std::optional<double> TLotForm::binWidth() const
@@ -306,7 +438,6 @@ void TLotForm::binsChanged()
         hasLot() ? lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : lot::Bins{};
     if (m_model->densityFilter())
         m_model->setDensityFilter(std::nullopt);
-    writeSettings();
     updateHistogram();
     updateFilterLabel();
 }
@@ -360,7 +491,9 @@ QString TLotForm::summaryText()
 {
     if (!hasLot())
         return {};
-    return QString::fromStdString(SummaryText(summary(), m_model->band().range().has_value()));
+    lot::SummaryNotes notes;
+    notes.bandName = bandName().toStdString();
+    return QString::fromStdString(lot::FormatSummary(summary(), CurrentSeparators(), notes));
 }
 
 void TLotForm::updateSummary()
@@ -422,14 +555,11 @@ void TLotForm::updateActions()
 
 void TLotForm::readSettings()
 {
-    // Every value is read before any is shown: showing one writes them all.
     const QSettings settings;
     const auto stored = [&settings](const QString &key) {
         const QVariant value = settings.value(key);
         return value.canConvert<double>() ? value.toDouble() : 0.0;
     };
-    const double low = stored(BandLowKey);
-    const double high = stored(BandHighKey);
     const double width = stored(BinWidthKey);
     const bool fixed = settings.value(FixedBinsKey, false).toBool();
     const auto restore = [](NumericEdit *edit, double value) {
@@ -438,8 +568,6 @@ void TLotForm::readSettings()
         else
             edit->clear();
     };
-    restore(m_ui->lowEdit, low);
-    restore(m_ui->highEdit, high);
     restore(m_ui->widthEdit, width);
     m_ui->binsCombo->setCurrentIndex(fixed ? 1 : 0);
 }
@@ -447,9 +575,6 @@ void TLotForm::readSettings()
 void TLotForm::writeSettings() const
 {
     QSettings settings;
-    const Band &band = m_model->band();
-    settings.setValue(BandLowKey, band.low.value_or(0.0));
-    settings.setValue(BandHighKey, band.high.value_or(0.0));
     settings.setValue(FixedBinsKey, m_ui->binsCombo->currentIndex() == 1);
     bool readable = true;
     settings.setValue(BinWidthKey, Bound(*m_ui->widthEdit, readable).value_or(0.0));

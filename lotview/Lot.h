@@ -5,12 +5,14 @@
 #include "lotview/HistogramView.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotModel.h"
+#include "lotview/NamedBands.h"
 #endif
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -37,8 +39,10 @@ public:
     explicit TLotForm(QWidget *parent = nullptr);
     ~TLotForm() override;
 
-    // Starts reading `path`; what the window shows is replaced once it is read.
-    void openFile(const QString &path);
+    // Starts reading `path` with `band`, no band unless one is given: a band
+    // chosen for one lot is never applied to the next. What the window shows
+    // is replaced once it is read.
+    void openFile(const QString &path, const Band &band = {});
     bool isLoading() const { return m_loader != nullptr; }
     bool hasLot() const { return m_model->lot() != nullptr; }
     LotModel *model() const { return m_model; }
@@ -57,6 +61,11 @@ public:
     QString exportCsv(const QString &path);
     QString exportReport(const QString &path);
     QString exportHistogram(const QString &path);
+    // Keeps the band in the fields under `name` and chooses it; an error
+    // message, empty when it succeeded.
+    QString keepBand(const QString &name);
+    // The name of the kept band the fields hold, empty for a band typed.
+    QString bandName() const;
 
 signals:
     // A lot has been read and is shown, or reading ended without one.
@@ -73,6 +82,14 @@ private:
     void loaderFinished();
     void cancelLoading();
     void bandChanged();
+    void bandChosen(int index);
+    void keepBandClicked();
+    void forgetBandClicked();
+    // Fills the list of kept bands and chooses `name` in it, if kept.
+    void fillBandCombo(const QString &name);
+    // Puts `band` into the fields, applied once both hold it.
+    void setBandFields(const Band &band);
+    void updateBandState();
     void binsChanged();
     void binChosen(std::optional<std::size_t> bin);
     void showAllRows();
@@ -105,6 +122,8 @@ private:
     // The summary for the band it was worked out for.
     std::optional<std::pair<Band, lot::LotSummary>> m_summary;
     bool m_bandValid = true;
+    bool m_settingBand = false;
+    std::vector<NamedBand> m_namedBands; // as the band list shows them
 };
 
 } // namespace varlo::lotview

@@ -1,7 +1,5 @@
 #include "lotview/LotReading.h"
 
-#include "regional/FieldSeparators.h"
-
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -211,11 +209,6 @@ QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArra
         return error;
     sha256 = hash.result();
     return {};
-}
-
-std::string SummaryText(const lot::LotSummary &summary, bool withBand)
-{
-    return lot::FormatSummary(summary, CurrentSeparators(), withBand);
 }
 
 } // namespace varlo::lotview

@@ -111,7 +111,4 @@ QString WriteCommandOutput(const QString &path, const Band &band,
 // give `fingerprint`. Returns an error message, or empty on success.
 QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256);
 
-// The command's summary text for these counts, in the user's separators.
-std::string SummaryText(const lot::LotSummary &summary, bool withBand);
-
 } // namespace varlo::lotview

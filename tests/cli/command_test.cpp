@@ -220,9 +220,12 @@ TEST(Command, LotFromStandardInputAndFromAFile)
         "A;180;180;150;1250;;no result\r\n";
     const std::string summary =
         "rows read: 3\nok: 1\nno result: 1\ninvalid: 0\noverflow: 0\n"
-        "out of range: 1\nmean: 368,4 g/dm3\nstandard deviation: 0,0 g/dm3\n"
-        "coefficient of variation: 0,0 %\n"
-        "minimum: 368,4 g/dm3 (row 1)\nmaximum: 368,4 g/dm3 (row 1)\n";
+        "out of range: 1\nband: 350,0 to 440,0 g/dm3\ndensities: 2 of 3 rows (66,7 %)\n"
+        "inside the band: 1 (50,0 %)\nbelow the band: 0 (0,0 %)\nabove the band: 1 (50,0 %)\n"
+        "mean: 405,3 g/dm3\nstandard deviation: 52,1 g/dm3\n"
+        "coefficient of variation: 12,9 %\n"
+        "minimum: 368,4 g/dm3 (row 1)\nmaximum: 442,1 g/dm3 (row 2)\n"
+        "Cp (overall SD of the lot): 0,29\nCpk (overall SD of the lot): 0,22\n";
     const Outcome piped =
         RunCommand({"--summary", "--range", "350:440,0", "-"}, lot, "de_DE.UTF-8");
     EXPECT_EQ(piped.exitCode, 1);
@@ -281,6 +284,18 @@ TEST(Command, TheExampleLotRuns)
     EXPECT_NE(outcome.out.find(",ok\n"), std::string::npos);
     EXPECT_NE(outcome.out.find(",invalid: "), std::string::npos);
     EXPECT_NE(outcome.err.find("rows read: "), std::string::npos);
+
+    // Every density counts, in the band or out of it: over all 13 the SD is
+    // 27.3 (Python's statistics.stdev over the densities the CSV shows gives
+    // 27.29), where the 9 inside the band alone would give 1.2.
+    const Outcome banded =
+        RunCommand({"--summary", "--range", "360:372", VARLO_EXAMPLES "/lot.csv"});
+    for (const char *line :
+         {"\nout of range: 4\n", "\ndensities: 13 of 18 rows (72.2 %)\n",
+          "\nbelow the band: 2 (15.4 %)\n", "\nabove the band: 2 (15.4 %)\n",
+          "\nstandard deviation: 27.3 g/dm3\n", "\ncoefficient of variation: 7.3 %\n",
+          "\nminimum: 347.9 g/dm3 (row 8)\n", "\nmaximum: 462.0 g/dm3 (row 13)\n"})
+        EXPECT_NE(banded.err.find(line), std::string::npos) << line << banded.err;
 }
 
 const QByteArray Cylindrical = "package_diameter,tube_diameter,traverse,yarn_weight\n";

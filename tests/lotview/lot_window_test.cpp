@@ -11,6 +11,7 @@
 #include "lot/csv_reader.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -122,7 +123,10 @@ private slots:
         TypeInto(window, "lowEdit", "360");
         TypeInto(window, "highEdit", "372");
         QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("4"));
-        QCOMPARE(SummaryValue(window, "mean"), QStringLiteral("368.5 g/dm3"));
+        // Over all 13 densities, the 4 out of the band too.
+        QCOMPARE(SummaryValue(window, "mean"), QStringLiteral("373.6 g/dm3"));
+        QCOMPARE(SummaryValue(window, "standard deviation"), QStringLiteral("27.3 g/dm3"));
+        QCOMPARE(SummaryValue(window, "densities"), QStringLiteral("13 of 18 rows (72.2 %)"));
         QCOMPARE(window.summaryText().toUtf8(), [] {
             QProcess process;
             process.start(QStringLiteral(VARLO_DENSITY),
@@ -134,17 +138,80 @@ private slots:
         QCOMPARE(window.model()->data(window.model()->index(12, status), Qt::AccessibleTextRole),
                  QStringLiteral("out of range, above the band"));
 
-        // The band is remembered for the next window.
-        TLotForm next;
-        const auto *high = next.findChild<NumericEdit *>(QStringLiteral("highEdit"));
-        QCOMPARE(high->text(), QStringLiteral("372.0"));
-        QCOMPARE(next.model()->band().low, std::optional(360.0));
-
         // A band upside down is no band, and says so.
         TypeInto(window, "highEdit", "300");
         QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("<none>"));
         QVERIFY(!window.model()->band().range());
         TypeInto(window, "highEdit", "372");
+    }
+
+    void aBandBelongsToItsLotUnlessKeptByName()
+    {
+        QSettings().remove(QStringLiteral("lot/bands"));
+        const auto label = [](const TLotForm &window, const char *name) {
+            return window.findChild<QLabel *>(QLatin1String(name))->text();
+        };
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        TypeInto(window, "lowEdit", "360");
+        TypeInto(window, "highEdit", "372");
+        QVERIFY(window.model()->band().range());
+        const QVariantMap before = [] {
+            QVariantMap all;
+            const QSettings settings;
+            for (const QString &key : settings.allKeys())
+                all[key] = settings.value(key);
+            return all;
+        }();
+
+        // Neither the next lot in this window nor a new window takes it.
+        QVERIFY(Loaded(window, ExampleLot));
+        QVERIFY(!window.model()->band().range());
+        QCOMPARE(label(window, "bandStateLabel"), QStringLiteral("no band"));
+        TLotForm next;
+        QVERIFY(!next.model()->band().range());
+        // Typing wrote nothing to the settings.
+        QVariantMap after;
+        const QSettings settings;
+        for (const QString &key : settings.allKeys())
+            after[key] = settings.value(key);
+        QCOMPARE(after, before);
+
+        // One side open is said where the band shows, not only to a screen
+        // reader.
+        TypeInto(window, "lowEdit", "350");
+        QCOMPARE(label(window, "bandStateLabel"), QStringLiteral("no upper limit"));
+
+        // Kept under a name, a band is chosen from the list in any window and
+        // named in the summary.
+        TypeInto(window, "highEdit", "400");
+        QCOMPARE(window.keepBand(QStringLiteral("Cotton soft")), QString());
+        QCOMPARE(window.bandName(), QStringLiteral("Cotton soft"));
+        QCOMPARE(SummaryValue(window, "band"), QStringLiteral("Cotton soft, 350.0 to 400.0 g/dm3"));
+        TLotForm other;
+        other.show();
+        QVERIFY(Loaded(other, ExampleLot));
+        auto *combo = other.findChild<QComboBox *>(QStringLiteral("bandCombo"));
+        const int cotton = combo->findText(QStringLiteral("Cotton soft"), Qt::MatchStartsWith);
+        QVERIFY(cotton > 0);
+        combo->setFocus();
+        combo->setCurrentIndex(cotton);
+        emit combo->activated(cotton);
+        QCOMPARE(other.model()->band(), (Band{350.0, 400.0}));
+        QCOMPARE(other.bandName(), QStringLiteral("Cotton soft"));
+        // Changing a field makes it a band typed, no longer the kept one.
+        TypeInto(other, "highEdit", "410");
+        QCOMPARE(other.bandName(), QString());
+
+        // An upside-down or unfinished band is never kept over a kept one.
+        TypeInto(window, "highEdit", "300");
+        QVERIFY(!window.keepBand(QStringLiteral("Cotton soft")).isEmpty());
+        TypeInto(window, "highEdit", "");
+        TypeInto(window, "lowEdit", "");
+        QVERIFY(!window.keepBand(QStringLiteral("Cotton soft")).isEmpty());
+        QCOMPARE(NamedBandOf(QStringLiteral("Cotton soft")), std::optional(Band{350.0, 400.0}));
+        QSettings().remove(QStringLiteral("lot/bands"));
     }
 
     void theHistogramFiltersTheTableFromTheKeyboard()
