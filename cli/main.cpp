@@ -7,6 +7,7 @@
 #include "lot/lot.h"
 #include "lot/package_values.h"
 #include "lot/range_argument.h"
+#include "output/TargetFile.h"
 #include "regional/LocaleSeparators.h"
 
 #include <QCommandLineParser>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -246,34 +246,39 @@ int CalculateOnePackage(Shape shape, const QStringList &values, const Separators
                       Utf8(values[qsizetype(result.invalidValue)]) + "'");
 }
 
-// Where the lot's CSV goes: standard output, or a file that replaces FILE
-// only when the lot has been read to its end.
+// Where the lot's CSV goes: standard output, or FILE as every output of this
+// program is written (TargetFile): a regular file replaced only when the lot
+// has been read to its end, a device or FIFO written directly.
 class LotOutput
 {
 public:
     explicit LotOutput(const QString &path)
     {
         if (!path.isEmpty())
-            m_file = std::make_unique<QSaveFile>(path);
+            m_file = std::make_unique<output::TargetFile>(path);
     }
 
     bool open()
     {
-        if (m_file)
-            return m_file->open(QIODevice::WriteOnly);
-        UseBinaryMode(stdout);
-        return true;
+        if (!m_file) {
+            UseBinaryMode(stdout);
+            return true;
+        }
+        if (m_file->open())
+            return true;
+        m_error = Utf8(m_file->error());
+        return false;
     }
     bool write(std::string_view bytes)
     {
         if (m_failed)
             return false;
         const bool written =
-            m_file ? m_file->write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size())
+            m_file ? m_file->write(bytes)
                    : std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
         m_failed = !written;
         if (m_failed)
-            m_error = m_file ? Utf8(m_file->errorString()) : std::strerror(errno);
+            m_error = m_file ? Utf8(m_file->error()) : std::strerror(errno);
         return written;
     }
     bool failed() const { return m_failed; }
@@ -284,7 +289,7 @@ public:
             return false;
         if (m_file) {
             if (!m_file->commit()) {
-                m_error = Utf8(m_file->errorString());
+                m_error = Utf8(m_file->error());
                 m_failed = true;
             }
         } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -296,17 +301,20 @@ public:
     void cancel()
     {
         if (m_file)
-            m_file->cancelWriting();
+            m_file->cancel();
     }
     std::string error() const { return m_error; }
-    bool toTerminal() const { return !m_file && IsTerminal(stdout); }
+    // Whether what is written may show on a terminal: a device (/dev/tty)
+    // might, so the progress line keeps away from it too.
+    bool toTerminal() const { return m_file ? m_file->direct() : IsTerminal(stdout); }
+    bool replacesFile() const { return m_file && !m_file->direct(); }
     std::string name() const
     {
-        return m_file ? QuotedName(m_file->fileName()) : std::string("standard output");
+        return m_file ? QuotedName(m_file->path()) : std::string("standard output");
     }
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<output::TargetFile> m_file;
     bool m_failed = false;
     std::string m_error;
 };
@@ -398,12 +406,14 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
     }
     if (result != ExitOk) {
         output.cancel();
-        if (!outputPath.isEmpty())
+        if (output.replacesFile())
             Complain(output.name() + " left as it was");
         return result;
     }
     if (!output.commit()) {
         Complain(output.name() + ": write error: " + output.error());
+        if (output.replacesFile())
+            Complain(output.name() + " left as it was");
         return ExitTrouble;
     }
     if (summary) {

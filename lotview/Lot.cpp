@@ -7,6 +7,7 @@
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
+#include "output/TargetFile.h"
 #include "regional/FieldSeparators.h"
 
 #include <QClipboard>
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QSettings>
 #include <QTimer>
@@ -69,15 +69,10 @@ std::optional<double> Bound(const NumericEdit &edit, bool &readable)
     }
 }
 
-QString BandInWords(const Band &band)
+// "1 row", "12,345 rows".
+QString RowsInWords(std::uint64_t rows)
 {
-    if (band.low && band.high)
-        return QStringLiteral("%1 to %2 g/dm3").arg(Number(*band.low), Number(*band.high));
-    if (band.low)
-        return QStringLiteral("from %1 g/dm3").arg(Number(*band.low));
-    if (band.high)
-        return QStringLiteral("up to %1 g/dm3").arg(Number(*band.high));
-    return QStringLiteral("none");
+    return rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%L1 rows").arg(rows);
 }
 
 bool IsLotFile(const QMimeData *mime)
@@ -156,6 +151,13 @@ TLotForm::TLotForm(QWidget *parent)
     connect(m_ui->histogram, &HistogramView::binChosen, this, &TLotForm::binChosen);
     connect(m_ui->showAllButton, &QPushButton::clicked, this, &TLotForm::showAllRows);
 
+    m_ui->partialLabel->setTextFormat(Qt::PlainText);
+    QPalette warning = m_ui->partialLabel->palette();
+    warning.setColor(QPalette::Window, QColor(0xFF, 0xF0, 0xC0));
+    warning.setColor(QPalette::WindowText, Qt::black);
+    m_ui->partialLabel->setPalette(warning);
+    m_ui->partialLabel->setAutoFillBackground(true);
+    m_ui->partialLabel->hide();
     readSettings();
     fillBandCombo({});
     bandChanged();
@@ -191,6 +193,7 @@ void TLotForm::openFile(const QString &path, const Band &band)
     m_progress->setValue(0);
     m_progress->show();
     m_cancelButton->show();
+    updateFilterLabel();
     if (!hasLot())
         setWindowTitle(QStringLiteral("Check a lot: %1").arg(QFileInfo(path).fileName()));
     updateActions();
@@ -220,6 +223,7 @@ void TLotForm::loaderFinished()
     m_progress->hide();
     m_cancelButton->hide();
     std::shared_ptr<LotTable> lot = loader->takeLot();
+    m_loadError = loader->cancelled() ? QString() : loader->error();
     if (!lot) {
         m_loadingLabel->clear();
         if (!loader->cancelled())
@@ -228,6 +232,7 @@ void TLotForm::loaderFinished()
                                                        loader->error()));
         if (!hasLot())
             setWindowTitle(QStringLiteral("Check a lot"));
+        updateFilterLabel();
         updateActions();
         emit loadFinished(false);
         return;
@@ -240,8 +245,11 @@ void TLotForm::loaderFinished()
     setWindowTitle(QStringLiteral("Check a lot: %1").arg(lot->fileName));
     setWindowFilePath(lot->path);
     m_loadingLabel->setText(
-        QStringLiteral("%L1 rows read from %2").arg(lot->rowCount()).arg(lot->fileName));
+        QStringLiteral("%1 read from %2%3")
+            .arg(RowsInWords(lot->rowCount()), lot->fileName,
+                 lot->stoppedBy.isEmpty() ? QString() : QStringLiteral(", only in part")));
     m_model->setLot(std::move(lot));
+    updatePartialMark();
     // Until the summary below arrives, one asked for is this lot's.
     m_summary.reset();
     m_ui->lotTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -493,6 +501,7 @@ QString TLotForm::summaryText()
         return {};
     lot::SummaryNotes notes;
     notes.bandName = bandName().toStdString();
+    notes.stoppedBy = m_model->lot()->stoppedBy.toStdString();
     return QString::fromStdString(lot::FormatSummary(summary(), CurrentSeparators(), notes));
 }
 
@@ -523,14 +532,31 @@ void TLotForm::updateSummary()
     }
 }
 
+void TLotForm::updatePartialMark()
+{
+    const auto &lot = m_model->lot();
+    const bool partial = lot && !lot->stoppedBy.isEmpty();
+    m_ui->partialLabel->setVisible(partial);
+    if (!partial)
+        return;
+    // Marked by a sign and words as well as by colour.
+    m_ui->partialLabel->setText(
+        QStringLiteral("\u26A0 Read only in part: the reading stopped at a fault (%1). Only the "
+                       "%2 before it are shown; the rest of the file was not read or checked, "
+                       "and the summary, the histogram and the report cover only the rows shown.")
+            .arg(lot->stoppedBy, RowsInWords(lot->rowCount())));
+}
+
 void TLotForm::updateFilterLabel()
 {
     const auto &lot = m_model->lot();
     const bool filtered = m_model->problemsOnly() || m_model->densityFilter().has_value();
     m_ui->showAllButton->setEnabled(filtered);
     if (!lot) {
-        m_ui->filterLabel->setText(QStringLiteral("No lot loaded. Open a CSV file with "
-                                                  "File > Open lot… or drop one here."));
+        m_ui->filterLabel->setText(isLoading() ? QStringLiteral("Reading the lot…")
+                                               : QStringLiteral("No lot loaded. Open a CSV file "
+                                                                "with File > Open lot… or drop "
+                                                                "one here."));
         return;
     }
     QString text = QStringLiteral("%L1 of %L2 rows").arg(m_model->rowCount()).arg(lot->rowCount());
@@ -625,21 +651,21 @@ QString TLotForm::exportCsv(const QString &path)
     const auto &lot = m_model->lot();
     if (!lot)
         return QStringLiteral("no lot is loaded");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    if (!lot->stoppedBy.isEmpty())
+        return QStringLiteral("the lot was read only in part (%1)").arg(lot->stoppedBy);
+    output::TargetFile target(path);
+    if (!target.open())
+        return target.error();
     const QString error = WriteCommandOutput(
         lot->path, m_model->band(),
-        [&file](std::string_view bytes) {
-            return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-        },
-        lot->fingerprint);
+        [&target](std::string_view bytes) { return target.write(bytes); }, lot->fingerprint);
     if (!error.isEmpty()) {
-        file.cancelWriting();
-        return error;
+        const QString reason = target.error().isEmpty() ? error : target.error();
+        target.cancel();
+        return reason;
     }
-    if (!file.commit())
-        return file.errorString();
+    if (!target.commit())
+        return target.error();
     return {};
 }
 
@@ -652,28 +678,52 @@ QString TLotForm::reportContent(ReportContent &content)
         return error;
     content.fileName = lot->fileName;
     content.date = QDateTime::currentDateTime();
-    content.band = BandInWords(m_model->band());
+    content.band = m_model->band().range();
+    if (content.band) {
+        content.bandText =
+            QString::fromStdString(lot::BandText(*content.band, CurrentSeparators()));
+        if (const QString name = bandName(); !name.isEmpty())
+            content.bandText = name + QStringLiteral(", ") + content.bandText;
+    }
+    content.stoppedBy = lot->stoppedBy;
     content.histogram = m_ui->histogram->picture();
     content.histogram.selected.reset();
     content.summary = summaryText().split(u'\n', Qt::SkipEmptyParts);
     for (const QString &name : lot->columnNames())
         content.columns << name;
-    for (std::size_t i = 0; i < lot->rowCount(); ++i) {
-        if (m_model->status(i) != lot::RowStatus::OutOfRange)
-            continue;
-        ++content.outOfBandTotal;
-        if (content.outOfBand.size() == ReportRows)
-            continue;
+    const auto rowOf = [&](std::size_t i) {
         ReportContent::Row row;
         row.number = LotTable::number(i);
         for (std::size_t column = 0; column < lot->columnCount(); ++column) {
             const std::string_view cell = lot->cell(i, column);
             row.cells << QString::fromUtf8(cell.data(), qsizetype(cell.size()));
         }
-        row.density = Number(lot->row(i).shown);
+        if (lot->row(i).kind == RowKind::Ok)
+            row.density = Number(lot->row(i).shown);
         row.status = m_model->statusText(i);
-        content.outOfBand.push_back(row);
+        return row;
+    };
+    // Out of band: how far out, the worst first.
+    std::vector<std::pair<double, std::size_t>> outside;
+    const std::optional<lot::DensityRange> range = content.band;
+    for (std::size_t i = 0; i < lot->rowCount(); ++i) {
+        const lot::RowStatus status = m_model->status(i);
+        if (status == lot::RowStatus::OutOfRange) {
+            const double shown = lot->row(i).shown;
+            outside.emplace_back(std::max(range->low - shown, shown - range->high), i);
+        } else if (status != lot::RowStatus::Ok) {
+            ++content.withoutDensityTotal;
+            if (content.withoutDensity.size() < ReportRows)
+                content.withoutDensity.push_back(rowOf(i));
+        }
     }
+    content.outOfBandTotal = outside.size();
+    const auto listed = outside.begin() + std::ptrdiff_t(std::min(outside.size(), ReportRows));
+    std::partial_sort(outside.begin(), listed, outside.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    for (auto it = outside.begin(); it != listed; ++it)
+        content.outOfBand.push_back(rowOf(it->second));
     return {};
 }
 
@@ -687,13 +737,42 @@ QString TLotForm::exportReport(const QString &path)
     return WriteReportPdf(path, content);
 }
 
+QString TLotForm::histogramCaption()
+{
+    const LotTable &lot = *m_model->lot();
+    const lot::LotSummary &figures = summary();
+    const Separators separators = CurrentSeparators();
+    QString caption = lot.fileName;
+    if (!lot.stoppedBy.isEmpty())
+        caption += QStringLiteral(" (read only in part)");
+    if (const auto range = m_model->band().range()) {
+        const QString name = bandName();
+        caption += QStringLiteral(", band %1%2")
+                       .arg(name.isEmpty() ? QString() : name + QStringLiteral(" "),
+                            QString::fromStdString(lot::BandText(*range, separators)));
+    } else {
+        caption += QStringLiteral(", no band");
+    }
+    caption += QStringLiteral(": %1 densities")
+                   .arg(QString::fromStdString(lot::CountText(figures.densities, separators)));
+    if (figures.densities > 0) {
+        caption += QStringLiteral(", mean %1 g/dm3, SD %2 g/dm3")
+                       .arg(Number(figures.mean), Number(figures.standardDeviation()));
+        if (figures.range)
+            caption +=
+                QStringLiteral(", %1 out of band")
+                    .arg(QString::fromStdString(lot::CountText(figures.outOfRange, separators)));
+    }
+    return caption;
+}
+
 QString TLotForm::exportHistogram(const QString &path)
 {
     if (!hasLot())
         return QStringLiteral("no lot is loaded");
     HistogramPicture picture = m_ui->histogram->picture();
     picture.selected.reset();
-    return WriteHistogramPicture(path, picture);
+    return WriteHistogramPicture(path, picture, histogramCaption());
 }
 
 namespace

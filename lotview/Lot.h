@@ -48,6 +48,10 @@ public:
     LotModel *model() const { return m_model; }
     // The summary as the command writes it, in the user's separators.
     QString summaryText();
+    // The figures of the lot shown, in its band; only with a lot.
+    const lot::LotSummary &summary();
+    // Why the last file could not be read, or where its reading stopped.
+    const QString &loadError() const { return m_loadError; }
 
     void openActionTrigger();
     void exportCsvActionTrigger();
@@ -99,6 +103,7 @@ private:
     void updateSummary();
     void updateHistogram();
     void updateFilterLabel();
+    void updatePartialMark();
     void updateActions();
     void readSettings();
     void writeSettings() const;
@@ -106,6 +111,8 @@ private:
     void openReplacingOrBeside(const QString &path);
     // Fills `content` for the lot shown; returns an error message, or empty.
     QString reportContent(ReportContent &content);
+    // What an exported histogram says it shows: the lot, its band, its figures.
+    QString histogramCaption();
     void reportProblem(const QString &what, const QString &message);
 
     std::unique_ptr<Ui::LotForm> m_ui;
@@ -116,13 +123,13 @@ private:
     QPointer<LotLoader> m_loader;
     // The histogram's bins width in tenths, empty for bins from the data.
     std::optional<double> binWidth() const;
-    const lot::LotSummary &summary();
 
     lot::Bins m_bins;
     // The summary for the band it was worked out for.
     std::optional<std::pair<Band, lot::LotSummary>> m_summary;
     bool m_bandValid = true;
     bool m_settingBand = false;
+    QString m_loadError;
     std::vector<NamedBand> m_namedBands; // as the band list shows them
 };
 

@@ -128,6 +128,8 @@ void LotLoader::run()
         fingerprinting.waitOldest();
     lot->fingerprint = fingerprint.result();
     lot->blankLines = reading.blankLines();
+    if (stopped)
+        lot->stoppedBy = m_error;
     m_bins = lot::MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.

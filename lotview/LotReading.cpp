@@ -1,6 +1,7 @@
 #include "lotview/LotReading.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -150,14 +151,17 @@ QString ReadChecked(const QString &path, const QByteArray &fingerprint,
                     const std::function<QString(QByteArrayView)> &take)
 {
     QFile file(path);
+    // Said of the lot file, lest a missing lot read as a wrong destination.
     if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
+        return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
     QCryptographicHash hash(FingerprintHash);
     QByteArray chunk(ReadChunk, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(chunk.data(), ReadChunk);
         if (got < 0)
-            return file.errorString();
+            return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
+                .arg(QDir::toNativeSeparators(path), file.errorString());
         if (got == 0)
             break;
         const QByteArrayView bytes(chunk.constData(), got);

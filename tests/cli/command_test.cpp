@@ -1,7 +1,9 @@
 // varlo-density as a user runs it: arguments in, standard output, standard
 // error and exit status out.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -12,6 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
 #include <vector>
 
 namespace
@@ -405,5 +413,77 @@ TEST(Command, OutputToAFileReplacesItOnlyWhenTheLotIsRead)
     EXPECT_EQ(same.err,
               "varlo-density: '" + path.toStdString() + "' is both the lot and the output\n");
 }
+
+#if defined(Q_OS_UNIX)
+// What -o does with a target that is not a regular file, or cannot be written:
+// a device or FIFO is written to and stays what it is, a failure says why and
+// leaves an earlier file as it was.
+TEST(Command, OutputToDevicesAndFifosWritesThemAndEveryFailureSaysWhy)
+{
+    const QByteArray lot = Cylindrical + "180,60,150,1250\n";
+    const std::string checked = "package_diameter,tube_diameter,traverse,yarn_weight,density,"
+                                "status\n180,60,150,1250,368.4,ok\n";
+    const Outcome toNull = RunCommand({"-o", "/dev/null", "-"}, lot);
+    EXPECT_EQ(toNull.exitCode, 0) << toNull.err;
+    EXPECT_EQ(toNull.err, "");
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
+
+    QTemporaryDir directory;
+    const QString fifo = directory.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        QFile in(fifo);
+        if (in.open(QIODevice::ReadOnly))
+            received = in.readAll().toStdString();
+    });
+    const Outcome toFifo = RunCommand({"-o", fifo, "-"}, lot);
+    reader.join();
+    EXPECT_EQ(toFifo.exitCode, 0) << toFifo.err;
+    EXPECT_EQ(received, checked);
+    struct stat status {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    const Outcome full = RunCommand({"-o", "/dev/full", "-"}, lot);
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_EQ(full.err, "varlo-density: '/dev/full': write error: No space left on device\n");
+
+    const QString missing = directory.filePath(QStringLiteral("missing/checked.csv"));
+    const Outcome noFolder = RunCommand({"-o", missing, "-"}, lot);
+    EXPECT_EQ(noFolder.exitCode, 2);
+    EXPECT_EQ(noFolder.err, "varlo-density: '" + missing.toStdString() + "': the folder " +
+                                directory.filePath(QStringLiteral("missing")).toStdString() +
+                                " does not exist\n");
+
+    // A disk that fills up on the way, as a file size limit makes it: the
+    // reason is the system's, and the earlier file stays.
+    const QString path = directory.filePath(QStringLiteral("checked.csv"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier\n");
+    old.close();
+    QByteArray large = Cylindrical;
+    for (int i = 0; i < 5000; ++i)
+        large += "180,60,150,1250\n";
+    QProcess limited;
+    limited.start(
+        QStringLiteral("/bin/sh"),
+        {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" -o \"$1\" -", VARLO_DENSITY, path});
+    ASSERT_TRUE(limited.waitForStarted());
+    limited.write(large);
+    limited.closeWriteChannel();
+    ASSERT_TRUE(limited.waitForFinished(60000));
+    EXPECT_EQ(limited.exitCode(), 2);
+    EXPECT_EQ(limited.readAllStandardError().toStdString(),
+              "varlo-density: '" + path.toStdString() +
+                  "': write error: File too large\nvarlo-density: '" + path.toStdString() +
+                  "' left as it was\n");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "earlier\n");
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files).size(), 1) << "no temporary left";
+}
+#endif
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -28,7 +29,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#endif
 
 using namespace varlo;
 using namespace varlo::lotview;
@@ -85,6 +91,15 @@ QByteArray CommandOutput(const QStringList &arguments)
     process.start(QStringLiteral(VARLO_DENSITY), arguments);
     process.waitForFinished(60000);
     return process.readAllStandardOutput();
+}
+
+// The words of a PDF as pdftotext reads them, one space between them.
+QString PdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
 void WriteFile(const QString &path, const QByteArray &bytes)
@@ -371,9 +386,71 @@ private slots:
         Loaded(window, open);
         QCOMPARE(window.model()->rowCount(), 1);
         QVERIFY(QFileInfo(open).size() > qint64(lot::CsvReader::MaxCellBytes) + 4 * 256 * 1024);
+        // Marked for as long as the lot is shown, in the window, the summary
+        // and the report; the CSV export refuses it, as the command does.
+        const auto *mark = window.findChild<QLabel *>(QStringLiteral("partialLabel"));
+        QVERIFY(mark->isVisible());
+        QVERIFY(mark->text().contains(QLatin1String("Read only in part")));
+        QVERIFY(!window.loadError().isEmpty());
+        QVERIFY(mark->text().contains(window.loadError()));
+        QVERIFY(SummaryValue(window, "reading stopped").startsWith(window.loadError()));
+        QVERIFY(!window.exportCsv(directory.filePath("checked.csv")).isEmpty());
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
-        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
+        QVERIFY(Loaded(window, ExampleLot));
+        QVERIFY(!mark->isVisible());
+    }
+
+    // Every export goes through a temporary file: a failure says why and leaves
+    // the file there was; a device is written, never replaced.
+    void exportsThatFailSayWhyAndKeepTheOldFile()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        QTemporaryDir directory;
+        const QString missing = directory.filePath("missing/report.pdf");
+        QVERIFY(window.exportReport(missing).contains(QLatin1String("does not exist")));
+        QVERIFY(window.exportHistogram(directory.filePath("missing/h.png"))
+                    .contains(QLatin1String("does not exist")));
+        QVERIFY(window.exportCsv(directory.filePath("missing/c.csv"))
+                    .contains(QLatin1String("does not exist")));
+#if defined(Q_OS_LINUX)
+        QVERIFY(window.exportReport(QStringLiteral("/dev/full"))
+                    .contains(QLatin1String("No space left on device")));
+        QCOMPARE(window.exportHistogram(QStringLiteral("/dev/null")), QString());
+        QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+
+        // A disk that fills up on the way, as a file size limit makes it.
+        const QStringList targets{directory.filePath("report.pdf"), directory.filePath("h.png"),
+                                  directory.filePath("h.svg"), directory.filePath("c.csv")};
+        for (const QString &path : targets)
+            WriteFile(path, "earlier");
+        rlimit limit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 512; // less than each of them
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const QStringList errors{window.exportReport(targets[0]),
+                                 window.exportHistogram(targets[1]),
+                                 window.exportHistogram(targets[2]), window.exportCsv(targets[3])};
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+        for (int i = 0; i < targets.size(); ++i) {
+#if !defined(VARLO_HAVE_SVG)
+            if (i == 2)
+                continue;
+#endif
+            QVERIFY2(errors[i].contains(QLatin1String("File too large")),
+                     qPrintable(targets[i] + ": " + errors[i]));
+            QFile kept(targets[i]);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("earlier"));
+        }
+        QCOMPARE(QDir(directory.path()).entryList(QDir::Files).size(), targets.size());
+#endif
     }
 
     void aBadFileGetsTheCommandsMessageAndKeepsTheLotShown()
