@@ -183,6 +183,16 @@ LotColumns::LotColumns(const std::vector<std::string_view> &header) : m_width(he
     }
 }
 
+std::vector<std::size_t> LotColumns::named(std::string_view name) const
+{
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        if (EqualIgnoringAsciiCase(Trimmed(m_names[i]), Trimmed(name)))
+            found.push_back(i);
+    }
+    return found;
+}
+
 std::optional<Shape> LotColumns::shapeOf(std::span<const std::string_view> row) const
 {
     if (!m_shape)
@@ -313,6 +323,8 @@ void DensityLot::record(const std::vector<std::string_view> &cells)
 void DensityLot::header(const std::vector<std::string_view> &cells)
 {
     m_columns.emplace(cells);
+    if (m_onHeader)
+        m_onHeader(*m_columns);
     if (m_output) {
         m_writer.emplace(m_reader.delimiter(), m_reader.crlf());
         if (m_reader.byteOrderMark())

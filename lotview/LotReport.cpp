@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace varlo::lotview
@@ -206,8 +207,9 @@ void DrawRows(ReportPages &pages, const ReportContent &content, const QString &t
         return cells;
     };
 
-    // Columns as wide as they need, up to a share of the page; the rest of
-    // the page goes to the widest in turn, and what still does not fit wraps.
+    // Columns as wide as they need. The row number, the density and the status
+    // (up to a third of the page) keep that; the file's own columns share the
+    // rest, each at least a fair share, and what still does not fit wraps.
     std::vector<qreal> widths(columns, 0.0);
     const auto need = [&](const QStringList &cells) {
         for (std::size_t i = 0; i < columns && i < std::size_t(cells.size()); ++i)
@@ -219,18 +221,21 @@ void DrawRows(ReportPages &pages, const ReportContent &content, const QString &t
     painter.setFont(small);
     for (const ReportContent::Row &row : rows)
         need(cellsOf(row));
+    widths.back() = std::min(widths.back(), pages.width() / 3);
+    const qreal available = pages.width() - widths.front() - widths[columns - 2] - widths.back();
+    const std::span<qreal> shared(widths.data() + 1, columns - 3);
     qreal total = 0.0;
-    for (const qreal width : widths)
+    for (const qreal width : shared)
         total += width;
-    if (total > pages.width()) {
-        // Each column keeps at least a fair share; wider ones give up the
-        // excess in proportion.
-        const qreal fair = pages.width() / qreal(columns);
+    if (total > available && !shared.empty()) {
+        // Wider columns give up what they need beyond a fair share, in
+        // proportion.
+        const qreal fair = available / qreal(shared.size());
         qreal excess = 0.0;
-        for (const qreal width : widths)
+        for (const qreal width : shared)
             excess += std::max(0.0, width - fair);
-        const qreal cut = total - pages.width();
-        for (qreal &width : widths) {
+        const qreal cut = total - available;
+        for (qreal &width : shared) {
             if (width > fair)
                 width -= (width - fair) / excess * cut;
         }
