@@ -281,10 +281,10 @@ void TLotForm::showLot(const Band &band, const lot::LotSummary &lotSummary,
     // What the reading thread worked out stands unless the band or the bins
     // changed meanwhile.
     m_summary.emplace(band, lotSummary);
-    if (width == binWidth())
+    if (width == binWidth() && band == m_model->band())
         m_bins = bins;
     else
-        m_bins = lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth());
+        rebin();
     updateHistogram();
     updateSummary();
     updateFilterLabel();
@@ -307,7 +307,10 @@ void TLotForm::bandChanged()
     }
     if (!m_bandValid)
         band = {};
+    const bool newBand = band != m_model->band();
     m_model->setBand(band);
+    if (newBand)
+        rebin();
     updateBandState();
     updateSummary();
     updateHistogram();
@@ -442,12 +445,20 @@ std::optional<double> TLotForm::binWidth() const
 void TLotForm::binsChanged()
 {
     m_ui->widthEdit->setEnabled(m_ui->binsCombo->currentIndex() == 1);
-    m_bins =
-        hasLot() ? lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : lot::Bins{};
-    if (m_model->densityFilter())
-        m_model->setDensityFilter(std::nullopt);
+    rebin();
     updateHistogram();
     updateFilterLabel();
+}
+
+void TLotForm::rebin()
+{
+    // The bins' edges follow the band: a bar chosen before is gone.
+    const std::optional<lot::DensityRange> range = m_model->band().range();
+    m_bins = hasLot() ? lot::MakeLotBins(m_model->lot()->densityTenths(), binWidth(),
+                                         range ? &*range : nullptr)
+                      : lot::Bins{};
+    if (m_model->densityFilter())
+        m_model->setDensityFilter(std::nullopt);
 }
 
 const lot::LotSummary &TLotForm::summary()

@@ -95,6 +95,7 @@ private:
     void setBandFields(const Band &band);
     void updateBandState();
     void binsChanged();
+    void rebin();
     void binChosen(std::optional<std::size_t> bin);
     void showAllRows();
     // The second step of showing a read lot, with what its thread worked out.

@@ -130,7 +130,8 @@ void LotLoader::run()
     lot->blankLines = reading.blankLines();
     if (stopped)
         lot->stoppedBy = m_error;
-    m_bins = lot::MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
+    const std::optional<lot::DensityRange> range = m_band.range();
+    m_bins = lot::MakeLotBins(lot->densityTenths(), m_binWidth, range ? &*range : nullptr);
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.
     m_summary = m_band.range() ? lot->summary(m_band) : reading.summary();

@@ -2,7 +2,11 @@
 
 #include "lot/histogram_bins.h"
 
+#include "lot/summary.h"
+
 #include <QTest>
+
+#include <cmath>
 
 #include <vector>
 
@@ -117,6 +121,45 @@ private slots:
         QFETCH(Values, tenths);
         QFETCH(double, width);
         QCOMPARE(FreedmanDiaconisWidth(tenths), width);
+    }
+
+    void roundWidths()
+    {
+        // In tenths: 0.1, 0.2, 0.5 g/dm3, then 1, 2, 2.5, 5 times a power of ten.
+        const std::vector<std::pair<double, double>> cases{
+            {0.4, 1.0},   {1.0, 1.0},   {3.0, 5.0},     {6.0, 10.0},   {11.0, 20.0},
+            {21.0, 25.0}, {26.0, 50.0}, {210.0, 250.0}, {251.0, 500.0}};
+        for (const auto &[rough, round] : cases)
+            QCOMPARE(RoundBinWidth(rough), round);
+    }
+
+    void lotBinsStandOnTheBandAndGatherTheFarOnes()
+    {
+        // A lot around 368 with one typing error (3.5) and one hard package.
+        Values tenths{3680, 3672, 3675, 3690, 3661, 3684, 3679, 4620, 35};
+        const DensityRange band{360.0, 372.0};
+        const Bins bins = MakeLotBins(tenths, std::nullopt, &band);
+        QCOMPARE(bins.width, RoundBinWidth(bins.width));
+        // An edge on the band's lower limit, and both limits inside the axis.
+        QCOMPARE(std::fmod(3600.0 - bins.start, bins.width), 0.0);
+        QVERIFY(bins.start <= 3600.0);
+        QVERIFY(bins.highEdge(bins.counts.size() - 1) > 3721.0);
+        // 3.5 is gathered apart; 462.0 is a package, shown in its bin.
+        QCOMPARE(bins.below, std::uint64_t(1));
+        QCOMPARE(bins.lowest, 35.0);
+        QCOMPARE(bins.above, std::uint64_t(0));
+        QVERIFY(bins.highEdge(bins.counts.size() - 1) > 4620.0);
+        QCOMPARE(bins.total(), std::uint64_t(tenths.size()));
+
+        // A band beyond the data still shows both its limits.
+        const DensityRange wide{350.0, 430.0};
+        const Bins covering = MakeLotBins(Values{3680, 3690}, 10.0, &wide);
+        QCOMPARE(covering.start, 3500.0);
+        QVERIFY(covering.highEdge(covering.counts.size() - 1) >= 4301.0);
+        // Without a band, on multiples of the width.
+        const Bins plain = MakeLotBins(Values{3680, 3691}, 5.0, nullptr);
+        QCOMPARE(plain.start, 3680.0);
+        QCOMPARE(plain.counts, (Counts{1, 0, 1}));
     }
 };
 
