@@ -29,6 +29,13 @@ QString Number(double value)
     return QString::fromStdU16String(WriteNumberValue(value, 1, CurrentSeparators()));
 }
 
+// "1 package", "1,250 packages".
+QString Packages(std::uint64_t count)
+{
+    return count == 1 ? QStringLiteral("1 package")
+                      : QStringLiteral("%1 packages").arg(QLocale().toString(qulonglong(count)));
+}
+
 // Where the parts of a histogram go inside the area it is drawn in.
 struct Frame {
     QRectF plot;
@@ -380,9 +387,8 @@ bool HistogramView::event(QEvent *event)
             BinAt(QRectF(rect()), m_picture, font(), help->pos().x());
         if (bin) {
             QToolTip::showText(help->globalPos(),
-                               QStringLiteral("%1: %2 packages")
-                                   .arg(BinRange(m_picture.bins, *bin))
-                                   .arg(m_picture.bins.counts[*bin]),
+                               QStringLiteral("%1: %2").arg(BinRange(m_picture.bins, *bin),
+                                                            Packages(m_picture.bins.counts[*bin])),
                                this);
         } else {
             QToolTip::hideText();
@@ -460,9 +466,8 @@ void HistogramView::keyPressEvent(QKeyEvent *event)
         return QWidget::keyPressEvent(event);
     }
     // The bar stood on is announced as the tooltip would show it.
-    const QString said = QStringLiteral("%1: %2 packages")
-                             .arg(BinRange(m_picture.bins, *m_cursor))
-                             .arg(m_picture.bins.counts[*m_cursor]);
+    const QString said = QStringLiteral("%1: %2").arg(BinRange(m_picture.bins, *m_cursor),
+                                                      Packages(m_picture.bins.counts[*m_cursor]));
     setAccessibleName(QStringLiteral("Histogram of the densities, %1").arg(said));
     QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSettings>
+#include <QTableView>
 #include <QTimer>
 
 #if defined(VARLO_HAVE_PRINT_SUPPORT)
@@ -271,13 +272,7 @@ void TLotForm::loaderFinished()
 void TLotForm::showLot(const Band &band, const lot::LotSummary &lotSummary,
                        const std::optional<double> &width, const lot::Bins &bins)
 {
-    m_ui->lotTable->resizeColumnsToContents();
-    // A long note must not push the density and the status out of sight.
-    const int widest = fontMetrics().averageCharWidth() * 24;
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (m_ui->lotTable->columnWidth(column) > widest)
-            m_ui->lotTable->setColumnWidth(column, widest);
-    }
+    fitColumns();
     // What the reading thread worked out stands unless the band or the bins
     // changed meanwhile.
     m_summary.emplace(band, lotSummary);
@@ -461,6 +456,34 @@ void TLotForm::rebin()
         m_model->setDensityFilter(std::nullopt);
 }
 
+void TLotForm::fitColumns()
+{
+    QTableView &table = *m_ui->lotTable;
+    table.resizeColumnsToContents();
+    // The density and the whole status with its reason stay in sight; the
+    // file's own columns give up room for them, down to a few characters
+    // each.
+    const int density = m_model->densityColumn();
+    const int status = m_model->statusColumn();
+    const int available = table.viewport()->width() > 100 ? table.viewport()->width()
+                                                          : width() - 2 * fontMetrics().height();
+    int own = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (column != density && column != status)
+            own += table.columnWidth(column);
+    }
+    const int room = available - table.columnWidth(density) - table.columnWidth(status);
+    if (own <= room || own == 0)
+        return;
+    const int least = fontMetrics().averageCharWidth() * 6;
+    const double share = std::max(0.0, double(room)) / double(own);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (column != density && column != status)
+            table.setColumnWidth(column,
+                                 std::max(least, int(double(table.columnWidth(column)) * share)));
+    }
+}
+
 const lot::LotSummary &TLotForm::summary()
 {
     if (!m_summary || m_summary->first != m_model->band())
@@ -570,7 +593,8 @@ void TLotForm::updateFilterLabel()
                                                                 "one here."));
         return;
     }
-    QString text = QStringLiteral("%L1 of %L2 rows").arg(m_model->rowCount()).arg(lot->rowCount());
+    QString text =
+        QStringLiteral("%L1 of %2").arg(m_model->rowCount()).arg(RowsInWords(lot->rowCount()));
     if (const auto &range = m_model->densityFilter()) {
         text += QStringLiteral(", densities %1 to %2 g/dm3")
                     .arg(Number(range->first / 10.0), Number((range->second - 1.0) / 10.0));
@@ -634,7 +658,7 @@ void TLotForm::openReplacingOrBeside(const QString &path)
         QMessageBox::Question, QStringLiteral("Check a lot"),
         QStringLiteral("Open %1 in place of %2, or in a window of its own?")
             .arg(QFileInfo(path).fileName(),
-                 hasLot() ? m_model->lot()->fileName : QStringLiteral("the lot being read")),
+                 isLoading() ? QFileInfo(m_loader->path()).fileName() : m_model->lot()->fileName),
         QMessageBox::Cancel, this);
     QPushButton *replace = question.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
     QPushButton *beside =

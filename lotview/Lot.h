@@ -96,6 +96,8 @@ private:
     void updateBandState();
     void binsChanged();
     void rebin();
+    // Column widths that keep the density and the status in sight.
+    void fitColumns();
     void binChosen(std::optional<std::size_t> bin);
     void showAllRows();
     // The second step of showing a read lot, with what its thread worked out.

@@ -249,6 +249,28 @@ private slots:
         QCOMPARE(window.model()->rowCount(), 18);
     }
 
+    void theDensityAndTheWholeStatusShowAtTheDefaultSize()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Loaded(window, ExampleLot));
+        const auto *table = window.findChild<QTableView *>(QStringLiteral("lotTable"));
+        const int status = window.model()->statusColumn();
+        const int density = window.model()->densityColumn();
+        QVERIFY(table->columnViewportPosition(density) >= 0);
+        // The longest reason of the example, whole, inside the view.
+        int widest = 0;
+        for (int row = 0; row < window.model()->rowCount(); ++row)
+            widest = std::max(widest, table->fontMetrics().horizontalAdvance(
+                                          window.model()->index(row, status).data().toString()));
+        QVERIFY2(table->columnViewportPosition(status) + widest <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3")
+                                .arg(table->columnViewportPosition(status))
+                                .arg(widest)
+                                .arg(table->viewport()->width())));
+    }
+
     void ctrlCCopiesTheSelectedRowsAsCsv()
     {
         TLotForm window;
