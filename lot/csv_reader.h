@@ -56,8 +56,6 @@ public:
     char delimiter() const { return m_delimiter.value_or(','); }
     bool crlf() const { return m_crlf; }
     bool byteOrderMark() const { return m_byteOrderMark; }
-    // Records handed on so far.
-    std::size_t records() const { return m_records; }
     // During the record handler: the record's line as it stands in the input,
     // without its line end, when writing its cells again would give exactly
     // these bytes (no quotes, no spaces around a cell); empty otherwise.
@@ -92,7 +90,6 @@ private:
     bool m_crlf = false;
     bool m_byteOrderMark = false;
     bool m_started = false;
-    std::size_t m_records = 0;
     int m_lastTerminator = 0;
     // The bytes seen before the header's line end, held back until it shows
     // the delimiter.

@@ -64,10 +64,6 @@ struct LotSummary {
     // the result field shows it into the minimum and maximum and decides the
     // side of the band an out-of-range row lies on.
     void add(RowStatus status, double density, double shown, std::uint64_t row);
-    void add(RowStatus status, double density, std::uint64_t row)
-    {
-        add(status, density, density, row);
-    }
     // The sample standard deviation (divided by n - 1); 0 below two densities.
     double standardDeviation() const;
     bool allOk() const { return ok == rows; }

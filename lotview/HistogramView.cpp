@@ -1,8 +1,5 @@
 #include "lotview/HistogramView.h"
 
-#include "calc/field_values.h"
-#include "regional/FieldSeparators.h"
-
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -23,11 +20,6 @@ namespace varlo::lotview
 
 namespace
 {
-
-QString Number(double value)
-{
-    return QString::fromStdU16String(WriteNumberValue(value, 1, CurrentSeparators()));
-}
 
 // "1 package", "1,250 packages".
 QString Packages(std::uint64_t count)
@@ -175,7 +167,7 @@ void DrawBars(QPainter &painter, const Frame &frame, const HistogramPicture &pic
         painter.drawText(
             QPointF(middle - metrics.horizontalAdvance(label) / 2, frame.y(double(count)) - 3),
             label);
-        const QString value = QStringLiteral("far: %1").arg(Number(farthest / 10.0));
+        const QString value = QStringLiteral("far: %1").arg(DensityText(farthest / 10.0));
         painter.drawText(QPointF(middle - metrics.horizontalAdvance(value) / 2,
                                  frame.plot.bottom() + 4 + metrics.ascent() + metrics.height()),
                          value);
@@ -197,7 +189,7 @@ void DrawAxes(QPainter &painter, const QRectF &area, const Frame &frame, const l
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
     const double from = bins.start;
     const double to = bins.highEdge(bins.counts.size() - 1);
-    const double labelWidth = metrics.horizontalAdvance(Number(to / 10.0)) * 1.6;
+    const double labelWidth = metrics.horizontalAdvance(DensityText(to / 10.0)) * 1.6;
     const double pixels = frame.x(to) - frame.x(from);
     // Ticks on multiples of the bins' width, so that they stand on edges.
     const double step =
@@ -206,7 +198,7 @@ void DrawAxes(QPainter &painter, const QRectF &area, const Frame &frame, const l
     for (double tick = from; tick <= to + 1e-9; tick += step) {
         const qreal x = frame.x(tick);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
-        const QString label = Number(tick / 10.0);
+        const QString label = DensityText(tick / 10.0);
         const qreal width = metrics.horizontalAdvance(label);
         // Kept inside the area: the last label is never cut.
         const qreal left = std::clamp(x - width / 2, area.left(), area.right() - width);
@@ -241,7 +233,7 @@ void DrawMarks(QPainter &painter, const QRectF &area, const Frame &frame,
     const auto mark = [&](double value, const QString &name, Qt::PenStyle style, int line,
                           Qt::Alignment side) {
         qreal x = frame.x(value * 10.0 + 0.5);
-        QString label = QStringLiteral("%1 %2").arg(name, Number(value));
+        QString label = QStringLiteral("%1 %2").arg(name, DensityText(value));
         if (x < plot.left()) {
             x = plot.left();
             label = QStringLiteral("\u25C0 ") + label;
@@ -315,7 +307,7 @@ std::optional<std::size_t> BinAt(const QRectF &area, const HistogramPicture &pic
 QString BinRange(const lot::Bins &bins, std::size_t i)
 {
     return QStringLiteral("%1 to %2 g/dm3")
-        .arg(Number(bins.lowEdge(i) / 10.0), Number((bins.highEdge(i) - 1.0) / 10.0));
+        .arg(DensityText(bins.lowEdge(i) / 10.0), DensityText((bins.highEdge(i) - 1.0) / 10.0));
 }
 
 QString HistogramDescription(const HistogramPicture &picture)
@@ -327,17 +319,17 @@ QString HistogramDescription(const HistogramPicture &picture)
     parts << QStringLiteral("Histogram of %1 densities in %2 bins of %3 g/dm3.")
                  .arg(bins.total())
                  .arg(bins.counts.size())
-                 .arg(Number(bins.width / 10.0));
+                 .arg(DensityText(bins.width / 10.0));
     if (bins.below)
         parts << QStringLiteral("Far below the others: %1, down to %2 g/dm3.")
                      .arg(bins.below)
-                     .arg(Number(bins.lowest / 10.0));
+                     .arg(DensityText(bins.lowest / 10.0));
     for (std::size_t i = 0; i < bins.counts.size(); ++i)
         parts << QStringLiteral("%1: %2.").arg(BinRange(bins, i)).arg(bins.counts[i]);
     if (bins.above)
         parts << QStringLiteral("Far above the others: %1, up to %2 g/dm3.")
                      .arg(bins.above)
-                     .arg(Number(bins.highest / 10.0));
+                     .arg(DensityText(bins.highest / 10.0));
     return parts.join(u' ');
 }
 

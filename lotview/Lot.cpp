@@ -3,7 +3,6 @@
 #include "ui_Lot.h"
 
 #include "calc/errors.h"
-#include "calc/field_values.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
@@ -47,11 +46,6 @@ namespace
 
 const QString FixedBinsKey = QStringLiteral("lot/fixedBins");
 const QString BinWidthKey = QStringLiteral("lot/binWidth");
-
-QString Number(double value)
-{
-    return QString::fromStdU16String(WriteNumberValue(value, 1, CurrentSeparators()));
-}
 
 // A field's number, empty when it is empty or 0 (no bound: no package has a
 // density of 0), or when it cannot be read at all.
@@ -183,9 +177,15 @@ void TLotForm::openFile(const QString &path, const Band &band)
     setBandFields(band);
     fillBandCombo({});
     if (m_loader) {
-        m_loader->cancel();
-        m_loader->disconnect(this);
-        m_loader->deleteLater();
+        // The reading replaced ends on its own thread, where its last steps
+        // may still take a while, and goes once it has: waiting for it here
+        // would hold the window.
+        LotLoader *replaced = m_loader;
+        replaced->cancel();
+        replaced->disconnect(this);
+        connect(replaced, &QThread::finished, replaced, &QObject::deleteLater);
+        if (replaced->isFinished())
+            replaced->deleteLater();
     }
     m_loader = new LotLoader(path, m_model->band(), binWidth(), this);
     connect(m_loader, &LotLoader::progressed, this, &TLotForm::loaderProgressed);
@@ -223,6 +223,7 @@ void TLotForm::loaderFinished()
     loader->deleteLater();
     m_progress->hide();
     m_cancelButton->hide();
+    // Empty after a Cancel, even one that came after the reading was done.
     std::shared_ptr<LotTable> lot = loader->takeLot();
     m_loadError = loader->cancelled() ? QString() : loader->error();
     if (!lot) {
@@ -596,8 +597,9 @@ void TLotForm::updateFilterLabel()
     QString text =
         QStringLiteral("%L1 of %2").arg(m_model->rowCount()).arg(RowsInWords(lot->rowCount()));
     if (const auto &range = m_model->densityFilter()) {
-        text += QStringLiteral(", densities %1 to %2 g/dm3")
-                    .arg(Number(range->first / 10.0), Number((range->second - 1.0) / 10.0));
+        text +=
+            QStringLiteral(", densities %1 to %2 g/dm3")
+                .arg(DensityText(range->first / 10.0), DensityText((range->second - 1.0) / 10.0));
     }
     if (m_model->problemsOnly())
         text += QStringLiteral(", problems only");
@@ -734,7 +736,7 @@ QString TLotForm::reportContent(ReportContent &content)
             row.cells << QString::fromUtf8(cell.data(), qsizetype(cell.size()));
         }
         if (lot->row(i).kind == RowKind::Ok)
-            row.density = Number(lot->row(i).shown);
+            row.density = DensityText(lot->row(i).shown);
         row.status = m_model->statusText(i);
         return row;
     };
@@ -792,7 +794,7 @@ QString TLotForm::histogramCaption()
                    .arg(QString::fromStdString(lot::CountText(figures.densities, separators)));
     if (figures.densities > 0) {
         caption += QStringLiteral(", mean %1 g/dm3, SD %2 g/dm3")
-                       .arg(Number(figures.mean), Number(figures.standardDeviation()));
+                       .arg(DensityText(figures.mean), DensityText(figures.standardDeviation()));
         if (figures.range)
             caption +=
                 QStringLiteral(", %1 out of band")

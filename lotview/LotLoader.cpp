@@ -1,6 +1,7 @@
 #include "lotview/LotLoader.h"
 
 #include "lot/background.h"
+#include "lot/row_estimate.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <new>
 
 namespace varlo::lotview
@@ -17,7 +19,6 @@ namespace varlo::lotview
 namespace
 {
 
-constexpr qint64 ReadChunk = 256 * 1024;
 constexpr std::size_t FingerprintBuffers = 4;
 constexpr qint64 ProgressInterval = 100; // ms
 
@@ -35,7 +36,31 @@ LotLoader::~LotLoader()
     wait();
 }
 
+std::shared_ptr<LotTable> LotLoader::takeLot()
+{
+    if (m_cancelled)
+        return {};
+    return std::move(m_lot);
+}
+
 void LotLoader::run()
+{
+    // Whatever goes wrong becomes the window's message: an exception that
+    // left this thread would end the whole program.
+    try {
+        load();
+        return;
+    } catch (const std::bad_alloc &) {
+        m_error = QStringLiteral("the lot does not fit in memory");
+    } catch (const std::exception &error) {
+        m_error = QStringLiteral("an unexpected fault: %1").arg(QString::fromUtf8(error.what()));
+    } catch (...) {
+        m_error = QStringLiteral("an unexpected fault");
+    }
+    m_lot.reset();
+}
+
+void LotLoader::load()
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -45,11 +70,21 @@ void LotLoader::run()
     auto lot = std::make_shared<LotTable>();
     lot->path = QFileInfo(m_path).absoluteFilePath();
     lot->fileName = QFileInfo(m_path).fileName();
+    const std::optional<lot::LotSummary> unbanded = readRows(file, *lot);
+    if (!unbanded || m_cancelled)
+        return;
+    workOut(*lot, *unbanded);
+    if (!m_cancelled)
+        m_lot = std::move(lot);
+}
+
+std::optional<lot::LotSummary> LotLoader::readRows(QFile &file, LotTable &lot)
+{
     const qint64 size = file.size();
     // Cells take fewer bytes in the table than in the file, with their lengths
     // about as many as the delimiters and line ends they replace.
     if (size > 0)
-        lot->reserveBytes(std::size_t(size) + std::size_t(size) / 4 + 4096);
+        lot.reserveBytes(std::size_t(size) + std::size_t(size) / 4 + 4096);
     // The bytes read are fingerprinted on a second thread, in the order read:
     // each chunk is read into one of a few buffers, which the fingerprint
     // must have taken before the buffer is read into again.
@@ -57,8 +92,8 @@ void LotLoader::run()
     std::array<QByteArray, FingerprintBuffers> buffers;
     // Declared after what its jobs use: it waits for them before they go.
     lot::Background fingerprinting;
-    LotReading reading([&lot](std::span<const std::string_view> names) { lot->setHeader(names); },
-                       [&lot](const RowResult &row) { lot->append(row); });
+    LotReading reading([&lot](std::span<const std::string> names) { lot.setHeader(names); },
+                       [&lot](const RowResult &row) { lot.append(row); });
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     qint64 done = 0;
@@ -79,64 +114,59 @@ void LotLoader::run()
             return reading.hasHeader();
         }
     };
-    try {
-        for (std::size_t chunks = 0;; ++chunks) {
-            if (m_cancelled)
-                return;
-            while (fingerprinting.pending() >= FingerprintBuffers)
-                fingerprinting.waitOldest();
-            QByteArray &chunk = buffers[chunks % FingerprintBuffers];
-            chunk.resize(ReadChunk);
-            const qint64 got = file.read(chunk.data(), ReadChunk);
-            if (got < 0) {
-                m_error = file.errorString();
-                return;
-            }
-            if (got == 0)
-                break;
-            fingerprinting.start([&fingerprint, bytes = QByteArrayView(chunk.constData(), got)] {
-                fingerprint.addData(bytes);
-            });
-            if (done == 0 && got < size) {
-                // The rows of the first chunk tell about how many the file
-                // holds; a tenth more spares the growing that a guess a
-                // little short would cost, and untouched room takes no pages.
-                const auto lines = std::count(chunk.constData(), chunk.constData() + got, '\n');
-                if (lines > 0)
-                    lot->reserveRows(std::size_t(double(size) / double(got) * double(lines) * 1.1));
-            }
-            done += got;
-            if (!stopped &&
-                !step([&] { reading.feed(std::string_view(chunk.constData(), std::size_t(got))); }))
-                return;
-            if (sinceProgress.elapsed() >= ProgressInterval) {
-                emit progressed(done, size, lot->rowCount());
-                sinceProgress.restart();
-            }
+    for (std::size_t chunks = 0;; ++chunks) {
+        if (m_cancelled)
+            return std::nullopt;
+        while (fingerprinting.pending() >= FingerprintBuffers)
+            fingerprinting.waitOldest();
+        QByteArray &chunk = buffers[chunks % FingerprintBuffers];
+        chunk.resize(qsizetype(lot::ReadChunkBytes));
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            m_error = file.errorString();
+            return std::nullopt;
         }
-        if (!stopped && !step([&] { reading.finish(); }))
-            return;
-    } catch (const std::bad_alloc &) {
-        m_error = QStringLiteral("the lot does not fit in memory");
-        return;
+        if (got == 0)
+            break;
+        const std::string_view bytes(chunk.constData(), std::size_t(got));
+        fingerprinting.start([&fingerprint, view = QByteArrayView(chunk.constData(), got)] {
+            fingerprint.addData(view);
+        });
+        if (done == 0 && got < size)
+            lot.reserveRows(lot::EstimatedRows(bytes, std::uint64_t(size)));
+        done += got;
+        if (!stopped && !step([&] { reading.feed(bytes); }))
+            return std::nullopt;
+        if (sinceProgress.elapsed() >= ProgressInterval) {
+            emit progressed(done, size, lot.rowCount());
+            sinceProgress.restart();
+        }
     }
+    if (!stopped && !step([&] { reading.finish(); }))
+        return std::nullopt;
     if (!reading.hasHeader()) {
         m_error = QStringLiteral("no header row");
-        return;
+        return std::nullopt;
     }
     while (fingerprinting.pending() > 0)
         fingerprinting.waitOldest();
-    lot->fingerprint = fingerprint.result();
-    lot->blankLines = reading.blankLines();
+    lot.fingerprint = fingerprint.result();
+    lot.blankLines = reading.blankLines();
     if (stopped)
-        lot->stoppedBy = m_error;
+        lot.stoppedBy = m_error;
+    emit progressed(done, size, lot.rowCount());
+    return reading.summary();
+}
+
+void LotLoader::workOut(const LotTable &lot, const lot::LotSummary &unbanded)
+{
     const std::optional<lot::DensityRange> range = m_band.range();
-    m_bins = lot::MakeLotBins(lot->densityTenths(), m_binWidth, range ? &*range : nullptr);
+    m_bins = lot::MakeLotBins(lot.densityTenths(), m_binWidth, range ? &*range : nullptr);
+    if (m_cancelled)
+        return;
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.
-    m_summary = m_band.range() ? lot->summary(m_band) : reading.summary();
-    emit progressed(done, size, lot->rowCount());
-    m_lot = std::move(lot);
+    m_summary = m_band.range() ? lot.summary(m_band) : unbanded;
 }
 
 } // namespace varlo::lotview

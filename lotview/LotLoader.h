@@ -9,6 +9,8 @@
 #include <QString>
 #include <QThread>
 
+class QFile;
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -31,12 +33,14 @@ public:
               QObject *parent = nullptr);
     ~LotLoader() override;
 
+    // Final: once called, takeLot() gives nothing, wherever the reading was.
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled; }
     // After finished(): the lot, or empty with error() saying why (or with
     // cancelled() when the user stopped it). A lot with an error holds the
-    // rows before the fault that stopped the reading.
-    std::shared_ptr<LotTable> takeLot() { return std::move(m_lot); }
+    // rows before the fault that stopped the reading. Every fault of the
+    // reading ends here, as an error, never beyond the thread.
+    std::shared_ptr<LotTable> takeLot();
     const QString &error() const { return m_error; }
     const QString &path() const { return m_path; }
     const Band &band() const { return m_band; }
@@ -51,6 +55,13 @@ protected:
     void run() override;
 
 private:
+    void load();
+    // Reads the file into `lot`, fingerprinted; the reading's own summary
+    // (without a band) when there is a lot to show, and empty otherwise.
+    std::optional<lot::LotSummary> readRows(QFile &file, LotTable &lot);
+    // What the window would otherwise work out itself for the lot read.
+    void workOut(const LotTable &lot, const lot::LotSummary &unbanded);
+
     QString m_path;
     Band m_band;
     std::optional<double> m_binWidth;

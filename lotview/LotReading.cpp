@@ -1,5 +1,7 @@
 #include "lotview/LotReading.h"
 
+#include "regional/FieldSeparators.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,6 @@ namespace
 {
 
 using lot::RowStatus;
-
-constexpr qint64 ReadChunk = 256 * 1024;
 
 RowKind KindOf(RowStatus status)
 {
@@ -71,54 +71,36 @@ RowStatus StatusIn(RowKind kind, double shown, const Band &band)
     return RowStatus::Invalid;
 }
 
+bool AboveBand(double shown, const Band &band)
+{
+    const std::optional<lot::DensityRange> range = band.range();
+    return range && range->side(shown) == lot::BandSide::Above;
+}
+
 LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow)
     : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)),
-      m_header([this](const std::vector<std::string_view> &cells) { header(cells); }),
       // Without an output: the window wants the rows, not the command's text.
       m_lot(CommandOptions({}), {}, [this](const lot::LotRow &row) { this->row(row); })
 {
+    m_lot.onHeader([this](const lot::LotColumns &columns) {
+        m_width = columns.width();
+        m_onHeader(columns.names());
+    });
 }
 
 void LotReading::feed(std::string_view bytes)
 {
-    // The header is read apart, before the lot hands on any row under it. A
-    // fault in it is the lot's to report, with its row.
-    if (!m_hasHeader && !m_headerFailed) {
-        try {
-            m_header.feed(bytes);
-        } catch (const lot::CsvInputError &) {
-            m_headerFailed = true;
-        }
-    }
     m_lot.feed(bytes);
 }
 
 void LotReading::finish()
 {
-    if (!m_hasHeader && !m_headerFailed) {
-        try {
-            m_header.finish();
-        } catch (const lot::CsvInputError &) {
-            m_headerFailed = true;
-        }
-    }
     m_lot.finish();
-}
-
-void LotReading::header(const std::vector<std::string_view> &cells)
-{
-    if (m_hasHeader ||
-        std::ranges::all_of(cells, [](std::string_view cell) { return cell.empty(); }))
-        return;
-    m_hasHeader = true;
-    m_width = cells.size();
-    m_onHeader(cells);
 }
 
 void LotReading::row(const lot::LotRow &row)
 {
     RowResult result;
-    result.number = row.number;
     if (row.cells.size() >= m_width) {
         result.cells = row.cells.first(m_width);
     } else {
@@ -156,9 +138,9 @@ QString ReadChecked(const QString &path, const QByteArray &fingerprint,
         return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
             .arg(QDir::toNativeSeparators(path), file.errorString());
     QCryptographicHash hash(FingerprintHash);
-    QByteArray chunk(ReadChunk, Qt::Uninitialized);
+    QByteArray chunk(qsizetype(lot::ReadChunkBytes), Qt::Uninitialized);
     for (;;) {
-        const qint64 got = file.read(chunk.data(), ReadChunk);
+        const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
             return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
                 .arg(QDir::toNativeSeparators(path), file.errorString());
@@ -213,6 +195,11 @@ QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArra
         return error;
     sha256 = hash.result();
     return {};
+}
+
+QString DensityText(double value)
+{
+    return QString::fromStdU16String(WriteNumberValue(value, 1, CurrentSeparators()));
 }
 
 } // namespace varlo::lotview

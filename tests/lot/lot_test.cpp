@@ -601,13 +601,13 @@ TEST(LotSummary, CountsEveryRowAndStatisticsOverEveryDensityInTheBandOrNot)
 {
     LotSummary summary;
     summary.range = DensityRange{250.0, 450.0};
-    summary.add(RowStatus::Ok, 400.0, 1);
-    summary.add(RowStatus::NoResult, 0.0, 2);
-    summary.add(RowStatus::OutOfRange, 500.0, 3);
-    summary.add(RowStatus::Invalid, 0.0, 4);
-    summary.add(RowStatus::Ok, 300.0, 5);
-    summary.add(RowStatus::Overflow, 0.0, 6);
-    summary.add(RowStatus::OutOfRange, 200.0, 7);
+    summary.add(RowStatus::Ok, 400.0, 400.0, 1);
+    summary.add(RowStatus::NoResult, 0.0, 0.0, 2);
+    summary.add(RowStatus::OutOfRange, 500.0, 500.0, 3);
+    summary.add(RowStatus::Invalid, 0.0, 0.0, 4);
+    summary.add(RowStatus::Ok, 300.0, 300.0, 5);
+    summary.add(RowStatus::Overflow, 0.0, 0.0, 6);
+    summary.add(RowStatus::OutOfRange, 200.0, 200.0, 7);
     // Over 400, 500, 300 and 200, as Python's statistics module gives them:
     // mean 350, sample SD 129.1; Cp = 200 / (6 SD) = 0.258, Cpk = (350 - 250) /
     // (3 SD) = 0.258.
@@ -656,7 +656,7 @@ TEST(LotSummary, CapabilityFromTheBandAndTheOverallDeviation)
         LotSummary summary;
         summary.range = c.range;
         for (const double density : {360.0, 366.0, 372.0})
-            summary.add(c.range.holds(density) ? RowStatus::Ok : RowStatus::OutOfRange, density, 1);
+            summary.add(c.range.holds(density) ? RowStatus::Ok : RowStatus::OutOfRange, density, density, 1);
         const Capability capability = CapabilityOf(summary);
         const auto near = [](std::optional<double> got, std::optional<double> expected) {
             return got.has_value() == expected.has_value() &&
@@ -672,16 +672,16 @@ TEST(LotSummary, CapabilityFromTheBandAndTheOverallDeviation)
 
     // None without a band, nor without a spread to judge by.
     LotSummary unbanded;
-    unbanded.add(RowStatus::Ok, 360.0, 1);
-    unbanded.add(RowStatus::Ok, 372.0, 2);
+    unbanded.add(RowStatus::Ok, 360.0, 360.0, 1);
+    unbanded.add(RowStatus::Ok, 372.0, 372.0, 2);
     EXPECT_FALSE(CapabilityOf(unbanded).cp);
     EXPECT_EQ(FormatSummary(unbanded, PointDecimal).find("overall SD"), std::string::npos);
     LotSummary flat;
     flat.range = DensityRange{350.0, 380.0};
-    flat.add(RowStatus::Ok, 366.0, 1);
+    flat.add(RowStatus::Ok, 366.0, 366.0, 1);
     EXPECT_TRUE(FormatSummary(flat, PointDecimal)
                     .ends_with("capability: not worked out: fewer than two densities\n"));
-    flat.add(RowStatus::Ok, 366.0, 2);
+    flat.add(RowStatus::Ok, 366.0, 366.0, 2);
     EXPECT_TRUE(FormatSummary(flat, PointDecimal)
                     .ends_with("capability: not worked out: the densities do not vary\n"));
 }
@@ -698,7 +698,7 @@ TEST(LotSummary, BandsCountsAndPartReadingsInWords)
     EXPECT_EQ(CountText(12345678, CommaDecimal), "12.345.678");
 
     LotSummary summary;
-    summary.add(RowStatus::Ok, 366.0, 1);
+    summary.add(RowStatus::Ok, 366.0, 366.0, 1);
     const std::string text =
         FormatSummary(summary, PointDecimal, {{}, "row 2: an unterminated quote"});
     EXPECT_TRUE(text.starts_with("rows read: 1\nreading stopped: row 2: an unterminated quote; "
