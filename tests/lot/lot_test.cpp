@@ -656,7 +656,8 @@ TEST(LotSummary, CapabilityFromTheBandAndTheOverallDeviation)
         LotSummary summary;
         summary.range = c.range;
         for (const double density : {360.0, 366.0, 372.0})
-            summary.add(c.range.holds(density) ? RowStatus::Ok : RowStatus::OutOfRange, density, density, 1);
+            summary.add(c.range.holds(density) ? RowStatus::Ok : RowStatus::OutOfRange, density,
+                        density, 1);
         const Capability capability = CapabilityOf(summary);
         const auto near = [](std::optional<double> got, std::optional<double> expected) {
             return got.has_value() == expected.has_value() &&
