@@ -88,8 +88,8 @@ Frame FrameFor(const QRectF &area, const HistogramPicture &picture, const QFont 
     }
     const qreal left =
         metrics.horizontalAdvance(QLocale().toString(qulonglong(frame.top))) + metrics.height();
-    const qreal top = metrics.height() * 2.4; // room for the names of the marks
-    const qreal bottom = metrics.height() * 2.8;
+    const qreal top = metrics.height() * 2.4;    // room for the names of the marks
+    const qreal bottom = metrics.height() * 3.4; // labels, far values, the unit
     frame.plot = area.adjusted(left, top, -metrics.height(), -bottom);
     return frame;
 }

@@ -476,12 +476,22 @@ void TLotForm::fitColumns()
     const int room = available - table.columnWidth(density) - table.columnWidth(status);
     if (own <= room || own == 0)
         return;
+    // Columns narrower than a fair share keep their width; wider ones give
+    // up what they need beyond it, in proportion.
     const int least = fontMetrics().averageCharWidth() * 6;
-    const double share = std::max(0.0, double(room)) / double(own);
+    const int others = m_model->columnCount() - 2;
+    const double fair = std::max(double(least), double(room) / double(std::max(1, others)));
+    double excess = 0.0;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (column != density && column != status)
+            excess += std::max(0.0, double(table.columnWidth(column)) - fair);
+    }
+    const double cut = double(own - room);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const double width = double(table.columnWidth(column));
+        if (column != density && column != status && width > fair && excess > 0.0)
             table.setColumnWidth(column,
-                                 std::max(least, int(double(table.columnWidth(column)) * share)));
+                                 std::max(least, int(width - (width - fair) / excess * cut)));
     }
 }
 
