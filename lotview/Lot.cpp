@@ -9,6 +9,7 @@
 #include "output/TargetFile.h"
 #include "regional/FieldSeparators.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -100,6 +102,8 @@ TLotForm::TLotForm(QWidget *parent)
     m_ui->lotTable->horizontalHeader()->setResizeContentsPrecision(200);
     m_ui->lotTable->horizontalHeader()->setStretchLastSection(true);
     m_ui->lotTable->installEventFilter(this);
+    for (NumericEdit *field : {m_ui->lowEdit, m_ui->highEdit, m_ui->widthEdit})
+        field->installEventFilter(this);
     m_ui->splitter->setStretchFactor(0, 2);
     m_ui->splitter->setStretchFactor(1, 3);
 
@@ -948,8 +952,39 @@ void TLotForm::dropEvent(QDropEvent *event)
         Qt::QueuedConnection);
 }
 
+void TLotForm::keyRefused(const QString &typed)
+{
+    QApplication::beep();
+    statusBar()->showMessage(
+        QStringLiteral("\u201C%1\u201D was not taken: these fields take digits and one decimal "
+                       "separator, with one decimal; select the text to type over it")
+            .arg(typed),
+        8000);
+}
+
 bool TLotForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The lot window's number fields select all with Ctrl+A, and answer a key
+    // they refuse rather than drop it silently; the calculators' fields keep
+    // their own rules.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_ui->lowEdit || watched == m_ui->highEdit || watched == m_ui->widthEdit)) {
+        auto *field = static_cast<NumericEdit *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::SelectAll)) {
+            field->selectAll();
+            return true;
+        }
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !field->isReadOnly()) {
+            QTimer::singleShot(0, this,
+                               [this, field = QPointer(field), before = field->text(),
+                                selection = field->selectedText(), typed] {
+                                   if (field && field->text() == before && selection.isEmpty())
+                                       keyRefused(typed);
+                               });
+        }
+    }
     // Ctrl+C in the table copies whole rows as CSV rather than the one cell
     // the view would copy.
     if (watched == m_ui->lotTable && event->type() == QEvent::ShortcutOverride) {

@@ -117,6 +117,8 @@ private:
     // What an exported histogram says it shows: the lot, its band, its figures.
     QString histogramCaption();
     void reportProblem(const QString &what, const QString &message);
+    // Says that a lot field did not take `typed`.
+    void keyRefused(const QString &typed);
 
     std::unique_ptr<Ui::LotForm> m_ui;
     LotModel *m_model;

@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -262,6 +263,29 @@ private slots:
         QCOMPARE(window.model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("13"));
         QTest::keyClick(histogram, Qt::Key_Escape);
         QCOMPARE(window.model()->rowCount(), 18);
+    }
+
+    void aBandFieldSelectsAllAndAnswersARefusedKey()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *low = window.findChild<NumericEdit *>(QStringLiteral("lowEdit"));
+        TypeInto(window, "lowEdit", "360");
+        QCOMPARE(low->text(), QStringLiteral("360"));
+        low->setFocus();
+        low->deselect();
+        low->end(false);
+        QTest::keyClick(low, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(low->selectedText(), QStringLiteral("360"));
+        QTest::keyClicks(low, "350");
+        QCOMPARE(low->text(), QStringLiteral("350"));
+        // A letter is refused, and the window says so.
+        low->deselect();
+        low->end(false);
+        QTest::keyClick(low, Qt::Key_X);
+        QCOMPARE(low->text(), QStringLiteral("350"));
+        QTRY_VERIFY(window.statusBar()->currentMessage().contains(QLatin1String("was not taken")));
     }
 
     void theDensityAndTheWholeStatusShowAtTheDefaultSize()
