@@ -5,12 +5,14 @@
 #include "lotview/HistogramView.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotModel.h"
+#include "lotview/NamedBands.h"
 #endif
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -39,8 +41,10 @@ public:
     explicit TLotForm(QWidget *parent = nullptr);
     ~TLotForm() override;
 
-    // Starts reading `path`; what the window shows is replaced once it is read.
-    void openFile(const QString &path);
+    // Starts reading `path` with `band`, no band unless one is given: a band
+    // chosen for one lot is never applied to the next. What the window shows
+    // is replaced once it is read.
+    void openFile(const QString &path, const Band &band = {});
     bool isLoading() const { return m_loader != nullptr; }
     bool hasLot() const { return m_model->lot() != nullptr; }
     LotModel *model() const { return m_model; }
@@ -48,6 +52,10 @@ public:
     RunChart *runChart() const { return m_runChart; }
     // The summary as the command writes it, in the user's separators.
     QString summaryText();
+    // The figures of the lot shown, in its band; only with a lot.
+    const lot::LotSummary &summary();
+    // Why the last file could not be read, or where its reading stopped.
+    const QString &loadError() const { return m_loadError; }
 
     void openActionTrigger();
     void exportCsvActionTrigger();
@@ -61,6 +69,11 @@ public:
     QString exportCsv(const QString &path);
     QString exportReport(const QString &path);
     QString exportHistogram(const QString &path);
+    // Keeps the band in the fields under `name` and chooses it; an error
+    // message, empty when it succeeded.
+    QString keepBand(const QString &name);
+    // The name of the kept band the fields hold, empty for a band typed.
+    QString bandName() const;
 
 signals:
     // A lot has been read and is shown, or reading ended without one.
@@ -77,7 +90,18 @@ private:
     void loaderFinished();
     void cancelLoading();
     void bandChanged();
+    void bandChosen(int index);
+    void keepBandClicked();
+    void forgetBandClicked();
+    // Fills the list of kept bands and chooses `name` in it, if kept.
+    void fillBandCombo(const QString &name);
+    // Puts `band` into the fields, applied once both hold it.
+    void setBandFields(const Band &band);
+    void updateBandState();
     void binsChanged();
+    void rebin();
+    // Column widths that keep the density and the status in sight.
+    void fitColumns();
     void binChosen(std::optional<std::size_t> bin);
     void showAllRows();
     // The second step of showing a read lot, with what its thread worked out.
@@ -86,6 +110,7 @@ private:
     void updateSummary();
     void updateHistogram();
     void updateFilterLabel();
+    void updatePartialMark();
     void updateActions();
     void readSettings();
     void writeSettings() const;
@@ -93,7 +118,11 @@ private:
     void openReplacingOrBeside(const QString &path);
     // Fills `content` for the lot shown; returns an error message, or empty.
     QString reportContent(ReportContent &content);
+    // What an exported histogram says it shows: the lot, its band, its figures.
+    QString histogramCaption();
     void reportProblem(const QString &what, const QString &message);
+    // Says that a lot field did not take `typed`.
+    void keyRefused(const QString &typed);
 
     std::unique_ptr<Ui::LotForm> m_ui;
     LotModel *m_model;
@@ -105,12 +134,14 @@ private:
     QPointer<LotLoader> m_loader;
     // The histogram's bins width in tenths, empty for bins from the data.
     std::optional<double> binWidth() const;
-    const lot::LotSummary &summary();
 
     lot::Bins m_bins;
     // The summary for the band it was worked out for.
     std::optional<std::pair<Band, lot::LotSummary>> m_summary;
     bool m_bandValid = true;
+    bool m_settingBand = false;
+    QString m_loadError;
+    std::vector<NamedBand> m_namedBands; // as the band list shows them
 };
 
 } // namespace varlo::lotview

@@ -87,7 +87,7 @@ private:
 
 } // namespace
 
-TLotForm *OpenLotWindow(const QString &path, QWidget *beside)
+TLotForm *OpenLotWindow(const QString &path, QWidget *beside, const Band &band)
 {
     auto *window = new TLotForm;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -96,7 +96,7 @@ TLotForm *OpenLotWindow(const QString &path, QWidget *beside)
         window->move(beside->window()->frameGeometry().topLeft() + offset);
     }
     window->show();
-    window->openFile(path);
+    window->openFile(path, band);
     return window;
 }
 

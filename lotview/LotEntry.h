@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lotview/LotReading.h"
+
 #include <QStringList>
 
 class QWidget;
@@ -11,9 +13,9 @@ class TLotForm;
 
 // The ways into the lot window from elsewhere in the program.
 
-// Opens a new lot window reading `path`, placed a little below and right of
-// `beside` when given.
-TLotForm *OpenLotWindow(const QString &path, QWidget *beside = nullptr);
+// Opens a new lot window reading `path` with `band` (none unless given),
+// placed a little below and right of `beside` when given.
+TLotForm *OpenLotWindow(const QString &path, QWidget *beside = nullptr, const Band &band = {});
 // Asks for lot files; empty when the user cancels.
 QStringList ChooseLotFiles(QWidget *parent);
 // Lets the main window open lots: Ctrl+O asks for files, and CSV files

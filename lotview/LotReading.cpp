@@ -3,6 +3,7 @@
 #include "regional/FieldSeparators.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -72,7 +73,8 @@ RowStatus StatusIn(RowKind kind, double shown, const Band &band)
 
 bool AboveBand(double shown, const Band &band)
 {
-    return band.high && shown > *band.high;
+    const std::optional<lot::DensityRange> range = band.range();
+    return range && range->side(shown) == lot::BandSide::Above;
 }
 
 LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow)
@@ -131,14 +133,17 @@ QString ReadChecked(const QString &path, const QByteArray &fingerprint,
                     const std::function<QString(QByteArrayView)> &take)
 {
     QFile file(path);
+    // Said of the lot file, lest a missing lot read as a wrong destination.
     if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
+        return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
     QCryptographicHash hash(FingerprintHash);
     QByteArray chunk(qsizetype(lot::ReadChunkBytes), Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
-            return file.errorString();
+            return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
+                .arg(QDir::toNativeSeparators(path), file.errorString());
         if (got == 0)
             break;
         const QByteArrayView bytes(chunk.constData(), got);
@@ -190,11 +195,6 @@ QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArra
         return error;
     sha256 = hash.result();
     return {};
-}
-
-std::string SummaryText(const lot::LotSummary &summary, bool withBand)
-{
-    return lot::FormatSummary(summary, CurrentSeparators(), withBand);
 }
 
 QString DensityText(double value)

@@ -107,9 +107,6 @@ QString WriteCommandOutput(const QString &path, const Band &band,
 // give `fingerprint`. Returns an error message, or empty on success.
 QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256);
 
-// The command's summary text for these counts, in the user's separators.
-std::string SummaryText(const lot::LotSummary &summary, bool withBand);
-
 // A density, or a number of g/dm3 beside it, as the window shows it: one
 // decimal, in the user's separators.
 QString DensityText(double value);

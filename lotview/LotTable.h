@@ -58,6 +58,9 @@ public:
     // tenths (lot::Tenths()): what the histogram counts.
     const std::vector<double> &densityTenths() const { return m_densityTenths; }
     std::uint64_t blankLines = 0;
+    // Why the reading stopped before the file's end, empty when it read the
+    // whole file: the rows after that point were neither read nor checked.
+    QString stoppedBy;
 
 private:
     std::string_view field(std::uint64_t &offset) const;
