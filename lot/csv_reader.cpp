@@ -169,47 +169,94 @@ void CsvReader::rethrowHandlerError()
         std::rethrow_exception(std::exchange(m_error, nullptr));
 }
 
-// Whole lines without a quote, a CR or a NUL inside are split here, which
-// gives the cells libcsv would give at a fraction of its cost; every other
-// line, and whatever follows an open quote up to the end of its record, goes
-// through libcsv. The split depends only on where lines end, never on how
-// the input arrives.
+// Where the next line end (CR or LF) stands in a chunk. Each of the two
+// bytes is looked for once and then again only when passed, so a file with
+// one kind of line end never has the whole chunk searched for the other at
+// every line.
+class LineEnds
+{
+public:
+    explicit LineEnds(std::string_view bytes) : m_bytes(bytes) {}
+
+    // The first CR or LF at or after `from`, npos when there is none.
+    std::size_t next(std::size_t from)
+    {
+        if (m_lf != m_bytes.npos && (m_lf < from || m_lfUnknown)) {
+            m_lf = m_bytes.find('\n', from);
+            m_lfUnknown = false;
+        }
+        if (m_cr != m_bytes.npos && (m_cr < from || m_crUnknown)) {
+            m_cr = m_bytes.find('\r', from);
+            m_crUnknown = false;
+        }
+        return std::min(m_lf, m_cr);
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_lf = 0;
+    std::size_t m_cr = 0;
+    bool m_lfUnknown = true;
+    bool m_crUnknown = true;
+};
+
+// Whole lines without a quote or a NUL inside are split here, which gives the
+// cells libcsv would give at a fraction of its cost; every other line, and
+// whatever follows an open quote up to the end of its record, goes through
+// libcsv. A line ends at LF, CRLF or a CR alone (old spreadsheets' "CSV
+// (Macintosh)"); a CR at the end of a chunk waits for the next byte, which
+// may be its LF. The split depends only on where lines end, never on how the
+// input arrives.
 void CsvReader::parse(std::string_view bytes)
 {
-    while (!bytes.empty()) {
+    if (m_parserOnly) {
+        csvParse(bytes);
+        return;
+    }
+    LineEnds ends(bytes);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (!m_carry.empty() && m_carry.back() == '\r') {
+            // The CR that ended the last chunk: with its LF if one follows.
+            if (bytes[at] == '\n')
+                m_carry += bytes[at++];
+            line(std::exchange(m_carry, {}));
+            continue;
+        }
+        const std::size_t end = ends.next(at);
         if (m_parser->pstate != 0) {
             // Inside a record libcsv has begun: hand it on line by line, so
             // that the lines after the record's end come back here.
-            const std::size_t end = bytes.find('\n');
-            const std::size_t length = end == bytes.npos ? bytes.size() : end + 1;
-            csvParse(bytes.substr(0, length));
-            bytes.remove_prefix(length);
+            const std::size_t next = end == bytes.npos ? bytes.size() : end + 1;
+            csvParse(bytes.substr(at, next - at));
+            at = next;
             continue;
         }
-        const std::size_t end = bytes.find('\n');
-        if (end == bytes.npos) {
-            m_carry.append(bytes);
+        if (end == bytes.npos || (bytes[end] == '\r' && end + 1 == bytes.size())) {
+            m_carry.append(bytes.substr(at));
             if (m_carry.size() > MaxRecordBytes)
                 throw CsvInputError("a row longer than 8 MiB");
             return;
         }
+        const std::size_t next = end + (bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
         if (m_carry.empty()) {
-            line(bytes.substr(0, end + 1));
+            line(bytes.substr(at, next - at));
         } else {
-            m_carry.append(bytes.substr(0, end + 1));
+            m_carry.append(bytes.substr(at, next - at));
             line(std::exchange(m_carry, {}));
         }
-        bytes.remove_prefix(end + 1);
+        at = next;
     }
 }
 
 void CsvReader::line(std::string_view text)
 {
+    const char terminator = text.back();
     std::string_view body = text.substr(0, text.size() - 1);
-    if (body.ends_with('\r'))
+    if (terminator == '\n' && body.ends_with('\r'))
         body.remove_suffix(1);
     // The LF of a CRLF whose CR ended the record before, as in endRecord().
-    if (text.size() == 1 && std::exchange(m_lastTerminator, '\n') == '\r')
+    if (text == "\n" && std::exchange(m_lastTerminator, '\n') == '\r')
         return;
     if (body.size() > MaxRecordBytes) {
         csvParse(text);
@@ -236,7 +283,7 @@ void CsvReader::line(std::string_view text)
         const char c = body[i];
         if (c == delimiter) {
             endCell(i);
-        } else if (c == '"' || c == '\r' || c == '\0') {
+        } else if (c == '"' || c == '\0') {
             csvParse(text);
             return;
         }
@@ -250,7 +297,7 @@ void CsvReader::line(std::string_view text)
             throw CsvInputError("a cell longer than 1 MiB");
     }
     m_verbatim = verbatim && !m_cells.empty() ? body : std::string_view{};
-    m_lastTerminator = '\n';
+    m_lastTerminator = terminator;
     ++m_records;
     try {
         m_onRecord(m_cells);

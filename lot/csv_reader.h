@@ -24,7 +24,7 @@ public:
 
 // Reads CSV as it arrives, in chunks of any size, and hands on one record at a
 // time; memory holds one record, however long the input, and no cell longer
-// than MaxCellBytes. RFC 4180 quoting, CRLF or LF, a UTF-8 byte-order mark and
+// than MaxCellBytes. RFC 4180 quoting, CRLF, LF or CR, a UTF-8 byte-order mark and
 // spaces around a cell dropped. An empty line is handed on as a record of no
 // cells, so that every line is accounted for. Without a given
 // delimiter the header decides between ",", ";" and tab: whichever occurs most
@@ -56,6 +56,10 @@ public:
     char delimiter() const { return m_delimiter.value_or(','); }
     bool crlf() const { return m_crlf; }
     bool byteOrderMark() const { return m_byteOrderMark; }
+    // Every line through libcsv, none split by the reader itself: for checks
+    // that both ways give the same records. Before the first feed().
+    void setParserOnly(bool parserOnly) { m_parserOnly = parserOnly; }
+
     // Records handed on so far.
     std::size_t records() const { return m_records; }
     // During the record handler: the record's line as it stands in the input,
@@ -92,6 +96,7 @@ private:
     bool m_crlf = false;
     bool m_byteOrderMark = false;
     bool m_started = false;
+    bool m_parserOnly = false;
     std::size_t m_records = 0;
     int m_lastTerminator = 0;
     // The bytes seen before the header's line end, held back until it shows

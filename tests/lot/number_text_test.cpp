@@ -52,6 +52,16 @@ TEST(ValueText, TakesThousandsSeparatorsOnlyInStrictForm)
         {"1,250,", PointDecimal, ValueForm::Invalid},
         {"1.2,50", CommaDecimal, ValueForm::Invalid},
         {"1,250.5,0", PointDecimal, ValueForm::Invalid},
+        // A grouped number has no leading zero: "0.125" is a decimal in the
+        // other format, never 125.
+        {"0.125", CommaDecimal, ValueForm::Invalid},
+        {"0,125", PointDecimal, ValueForm::Invalid},
+        {"00,125", PointDecimal, ValueForm::Invalid},
+        {"012,345", PointDecimal, ValueForm::Invalid},
+        {"0,125,000", PointDecimal, ValueForm::Invalid},
+        {"0,125", CommaDecimal, ValueForm::Other},
+        {"0.125", PointDecimal, ValueForm::Other},
+        {"10,125", PointDecimal, ValueForm::Tenths, 101250},
         // Nothing else makes a number: no sign, exponent, space or second
         // separator, and at least one digit.
         {"-5", PointDecimal, ValueForm::Invalid},
@@ -79,6 +89,7 @@ TEST(ValueText, TheDecimalSeparatorACellShows)
         {"180,5", ','},          {"180.5", '.'},        {"1.250,5", ','},   {"1,250.5", '.'},
         {"1,250,000", '.'},      {"1.250.000", ','},    {"12,50", ','},     {"1,250", std::nullopt},
         {"1.250", std::nullopt}, {"180", std::nullopt}, {"", std::nullopt}, {"a,bcd", ','},
+        {"0,125", ','},          {"0.125", '.'},        {"012.345", '.'},   {"100.125", std::nullopt},
     };
     for (const auto &[cell, shown] : cases)
         EXPECT_EQ(DecimalSeparatorShownBy(cell), shown) << cell;
