@@ -67,7 +67,8 @@ TEST(CsvReader, EveryLineEndSplitsAsLibcsvDoes)
         {"CR CR LF: a line end and an empty line", "a\r\r\nb\r\r\n", {{"a"}, {}, {"b"}, {}}},
         {"empty lines of CRs", "\r\ra\r\r", {{}, {}, {"a"}, {}}},
         {"a quoted cell holding CRs", "\"x\ry\",\"\r\"\rz\r", {{"x\ry", "\r"}, {"z"}}},
-        {"a quoted header holding a doubled quote", "\"say \"\"hi\"\"\",b\r1,2\r",
+        {"a quoted header holding a doubled quote",
+         "\"say \"\"hi\"\"\",b\r1,2\r",
          {{"say \"hi\"", "b"}, {"1", "2"}}},
         {"a quote closing just before a CR LF", "\"a\"\r\nb\r", {{"a"}, {"b"}}},
         {"spaces around cells before a CR", " a , b \r 1 ,2\r", {{"a", "b"}, {"1", "2"}}},
@@ -91,8 +92,7 @@ TEST(DensityLot, ALargeFileWithCarriageReturnsAloneIsReadInOrder)
     std::uint64_t rows = 0;
     while (input.size() < 9 * 1024 * 1024) {
         input += "L" + std::to_string(rows % 100) + "," + std::to_string(150 + rows % 151) + "." +
-                 std::to_string(rows % 10) + ",60,150," + std::to_string(800 + rows % 2201) +
-                 "\r";
+                 std::to_string(rows % 10) + ",60,150," + std::to_string(800 + rows % 2201) + "\r";
         ++rows;
     }
     const LotRun file = RunLot(input, 1024 * 1024, {PointDecimal, {}, {}});
@@ -107,7 +107,8 @@ TEST(DensityLot, ALargeFileWithCarriageReturnsAloneIsReadInOrder)
     }
     const Records written = Read(file.output, 65536, false);
     ASSERT_EQ(written.size(), rows + 1);
-    EXPECT_EQ(written[1], (std::vector<std::string>{"L0", "150.0", "60", "150", "800", "359.3", "ok"}));
+    EXPECT_EQ(written[1],
+              (std::vector<std::string>{"L0", "150.0", "60", "150", "800", "359.3", "ok"}));
 }
 
 } // namespace

@@ -86,10 +86,14 @@ TEST(ValueText, TakesThousandsSeparatorsOnlyInStrictForm)
 TEST(ValueText, TheDecimalSeparatorACellShows)
 {
     const std::vector<std::pair<std::string, std::optional<char>>> cases = {
-        {"180,5", ','},          {"180.5", '.'},        {"1.250,5", ','},   {"1,250.5", '.'},
-        {"1,250,000", '.'},      {"1.250.000", ','},    {"12,50", ','},     {"1,250", std::nullopt},
-        {"1.250", std::nullopt}, {"180", std::nullopt}, {"", std::nullopt}, {"a,bcd", ','},
-        {"0,125", ','},          {"0.125", '.'},        {"012.345", '.'},   {"100.125", std::nullopt},
+        {"180,5", ','},          {"180.5", '.'},
+        {"1.250,5", ','},        {"1,250.5", '.'},
+        {"1,250,000", '.'},      {"1.250.000", ','},
+        {"12,50", ','},          {"1,250", std::nullopt},
+        {"1.250", std::nullopt}, {"180", std::nullopt},
+        {"", std::nullopt},      {"a,bcd", ','},
+        {"0,125", ','},          {"0.125", '.'},
+        {"012.345", '.'},        {"100.125", std::nullopt},
     };
     for (const auto &[cell, shown] : cases)
         EXPECT_EQ(DecimalSeparatorShownBy(cell), shown) << cell;
