@@ -15,6 +15,8 @@ namespace
 {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LEMark = "\xFF\xFE";
+constexpr std::string_view Utf16BEMark = "\xFE\xFF";
 
 // libcsv grows a cell's buffer by this much at a time; the default of 128 bytes
 // would copy a long cell many times over.
@@ -85,6 +87,13 @@ char DetectedDelimiter(const CsvReader::HeaderScan &scan)
 
 } // namespace
 
+bool CanDelimit(char c)
+{
+    const bool letterOrDigit =
+        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c == '\t' || (c > ' ' && c < 0x7F && !letterOrDigit && c != '"' && c != '.');
+}
+
 CsvReader::CsvReader(RecordHandler onRecord, std::optional<char> delimiter)
     : m_onRecord(std::move(onRecord)), m_delimiter(delimiter), m_parser(new csv_parser)
 {
@@ -104,23 +113,55 @@ CsvReader::~CsvReader()
 
 void CsvReader::feed(std::string_view bytes)
 {
+    if (m_utf16) {
+        m_decoded.clear();
+        m_utf16->decode(bytes, m_decoded);
+        feedText(m_decoded);
+        return;
+    }
+    if (m_encodingKnown) {
+        feedText(bytes);
+        return;
+    }
+    // Decided once the first bytes show a byte-order mark or none.
+    m_head.append(bytes);
+    const auto couldGrowInto = [this](std::string_view mark) {
+        return m_head.size() < mark.size() && mark.starts_with(m_head);
+    };
+    if (couldGrowInto(ByteOrderMark) || couldGrowInto(Utf16LEMark) || couldGrowInto(Utf16BEMark))
+        return;
+    decideEncoding();
+}
+
+void CsvReader::decideEncoding()
+{
+    m_encodingKnown = true;
+    const std::string head = std::exchange(m_head, {});
+    std::string_view text = head;
+    if (text.starts_with(ByteOrderMark)) {
+        m_byteOrderMark = true;
+        text.remove_prefix(ByteOrderMark.size());
+    } else if (text.starts_with(Utf16LEMark) || text.starts_with(Utf16BEMark)) {
+        const bool bigEndian = text.starts_with(Utf16BEMark);
+        m_encoding = bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+        m_byteOrderMark = true;
+        m_utf16.emplace(bigEndian);
+        text.remove_prefix(Utf16LEMark.size());
+        feed(text);
+        return;
+    }
+    feedText(text);
+}
+
+void CsvReader::feedText(std::string_view bytes)
+{
     if (m_started) {
         parse(bytes);
         return;
     }
     m_pending.append(bytes);
-    const std::size_t before = m_bytesSeen;
-    m_bytesSeen += bytes.size();
-    if (before < ByteOrderMark.size()) {
-        // Decided once three bytes are in, or at the end of the input.
-        if (m_pending.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(m_pending)) {
-            return;
-        }
-        if (m_pending.starts_with(ByteOrderMark) && !m_byteOrderMark) {
-            m_byteOrderMark = true;
-            m_pending.erase(0, ByteOrderMark.size());
-        }
-    }
+    if (!m_separatorLineChecked && !checkSeparatorLine(false))
+        return;
     // A CR at the end was left unscanned; it is looked at again with what follows.
     ScanHeader(m_pending, m_scan);
     if (!m_scan.complete) {
@@ -132,6 +173,41 @@ void CsvReader::feed(std::string_view bytes)
     if (!m_delimiter)
         m_delimiter = DetectedDelimiter(m_scan);
     start(std::exchange(m_pending, {}));
+}
+
+// Some spreadsheet exports name the delimiter in a first line of its own,
+// "sep=;". False while the bytes so far leave open whether they are one.
+bool CsvReader::checkSeparatorLine(bool atEnd)
+{
+    constexpr std::string_view Key = "sep=";
+    const std::string_view text = m_pending;
+    const std::size_t known = std::min(text.size(), Key.size());
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (!std::ranges::equal(text.substr(0, known), Key.substr(0, known), {}, lower)) {
+        m_separatorLineChecked = true;
+        return true;
+    }
+    // The key, the delimiter and a line end (a CR may be followed by its LF).
+    const std::size_t at = Key.size();
+    if (!atEnd && (text.size() <= at + 1 || (text[at + 1] == '\r' && text.size() == at + 2)))
+        return false;
+    m_separatorLineChecked = true;
+    if (text.size() <= at || !CanDelimit(text[at]))
+        return true;
+    std::size_t length = at + 1;
+    if (length < text.size()) {
+        if (text[length] == '\r')
+            length += length + 1 < text.size() && text[length + 1] == '\n' ? 2 : 1;
+        else if (text[length] == '\n')
+            length += 1;
+        else
+            return true; // more on the line: a header, whatever it says
+    }
+    m_separatorLine = true;
+    if (!m_delimiter)
+        m_delimiter = text[at];
+    m_pending.erase(0, length);
+    return true;
 }
 
 void CsvReader::start(std::string_view header)
@@ -146,7 +222,16 @@ void CsvReader::start(std::string_view header)
 
 void CsvReader::finish()
 {
+    if (!m_encodingKnown)
+        decideEncoding();
+    if (m_utf16) {
+        m_decoded.clear();
+        m_utf16->finish(m_decoded);
+        feedText(m_decoded);
+    }
     if (!m_started) {
+        if (!m_separatorLineChecked)
+            checkSeparatorLine(true);
         ScanHeader(m_pending, m_scan);
         if (!m_delimiter)
             m_delimiter = DetectedDelimiter(m_scan);
