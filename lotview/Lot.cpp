@@ -4,6 +4,7 @@
 
 #include "calc/errors.h"
 #include "calc/field_values.h"
+#include "lotview/EncodingMenu.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
@@ -11,6 +12,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 #if defined(VARLO_HAVE_PRINT_SUPPORT)
@@ -140,6 +143,16 @@ TLotForm::TLotForm(QWidget *parent)
     // Ctrl+C copies rows only where the rows are; the fields keep their own.
     m_ui->copyAction->setShortcutContext(Qt::WidgetShortcut);
     m_ui->lotTable->addAction(m_ui->copyAction);
+    // A choice of the text's encoding re-reads the lot in it.
+    m_encodingMenu = new EncodingMenu(this);
+    m_ui->fileMenu->insertMenu(m_ui->exportCsvAction, m_encodingMenu);
+    m_ui->fileMenu->insertSeparator(m_ui->exportCsvAction);
+    connect(m_encodingMenu, &EncodingMenu::encodingChosen, this, [this] {
+        if (hasLot() && !isLoading())
+            openSource(m_model->lot()->source);
+    });
+    // Ctrl+V anywhere but in a band field, which pastes into itself.
+    connect(m_ui->pasteLotAction, &QAction::triggered, this, &TLotForm::pasteLotActionTrigger);
     connect(m_cancelButton, &QPushButton::clicked, this, &TLotForm::cancelLoading);
     connect(m_ui->lowEdit, &QLineEdit::textChanged, this, &TLotForm::bandChanged);
     connect(m_ui->highEdit, &QLineEdit::textChanged, this, &TLotForm::bandChanged);
@@ -170,20 +183,26 @@ TLotForm::~TLotForm()
 
 void TLotForm::openFile(const QString &path)
 {
+    openSource(LotSource::file(path));
+}
+
+void TLotForm::openSource(const LotSource &source)
+{
     if (m_loader) {
         m_loader->cancel();
         m_loader->disconnect(this);
         m_loader->deleteLater();
     }
-    m_loader = new LotLoader(path, m_model->band(), binWidth(), this);
+    m_loader = new LotLoader(source, m_model->band(), binWidth(), this);
+    m_loader->setEncoding(m_encodingMenu->encoding());
     connect(m_loader, &LotLoader::progressed, this, &TLotForm::loaderProgressed);
     connect(m_loader, &QThread::finished, this, &TLotForm::loaderFinished);
-    m_loadingLabel->setText(QStringLiteral("Reading %1…").arg(QFileInfo(path).fileName()));
+    m_loadingLabel->setText(QStringLiteral("Reading %1…").arg(source.name()));
     m_progress->setValue(0);
     m_progress->show();
     m_cancelButton->show();
     if (!hasLot())
-        setWindowTitle(QStringLiteral("Check a lot: %1").arg(QFileInfo(path).fileName()));
+        setWindowTitle(QStringLiteral("Check a lot: %1").arg(source.name()));
     updateActions();
     m_loader->start();
 }
@@ -215,8 +234,7 @@ void TLotForm::loaderFinished()
         m_loadingLabel->clear();
         if (!loader->cancelled())
             reportProblem(QStringLiteral("The lot could not be read"),
-                          QStringLiteral("%1: %2").arg(QFileInfo(loader->path()).fileName(),
-                                                       loader->error()));
+                          QStringLiteral("%1: %2").arg(loader->source().name(), loader->error()));
         if (!hasLot())
             setWindowTitle(QStringLiteral("Check a lot"));
         updateActions();
@@ -231,7 +249,12 @@ void TLotForm::loaderFinished()
     setWindowTitle(QStringLiteral("Check a lot: %1").arg(lot->fileName));
     setWindowFilePath(lot->path);
     m_loadingLabel->setText(
-        QStringLiteral("%L1 rows read from %2").arg(lot->rowCount()).arg(lot->fileName));
+        QStringLiteral("%L1 rows read from %2%3")
+            .arg(lot->rowCount())
+            .arg(lot->fileName,
+                 loader->readAsWindows1252()
+                     ? QStringLiteral(", its text as Windows-1252 (File > Text encoding)")
+                     : QString()));
     m_model->setLot(std::move(lot));
     // Until the summary below arrives, one asked for is this lot's.
     m_summary.reset();
@@ -459,19 +482,31 @@ void TLotForm::openActionTrigger()
 {
     const QStringList paths = ChooseLotFiles(this);
     for (const QString &path : paths)
-        openReplacingOrBeside(path);
+        openReplacingOrBeside(LotSource::file(path));
 }
 
-void TLotForm::openReplacingOrBeside(const QString &path)
+void TLotForm::pasteLotActionTrigger()
+{
+    const QString text = ClipboardLotText();
+    if (text.isEmpty()) {
+        reportProblem(QStringLiteral("There is no lot to paste"),
+                      QStringLiteral("The clipboard holds no text. Select the cells of a lot in a "
+                                     "spreadsheet, its header row included, and copy them."));
+        return;
+    }
+    openReplacingOrBeside(LotSource::pastedText(text));
+}
+
+void TLotForm::openReplacingOrBeside(const LotSource &source)
 {
     if (!hasLot() && !isLoading()) {
-        openFile(path);
+        openSource(source);
         return;
     }
     QMessageBox question(
         QMessageBox::Question, QStringLiteral("Check a lot"),
         QStringLiteral("Open %1 in place of %2, or in a window of its own?")
-            .arg(QFileInfo(path).fileName(),
+            .arg(source.name(),
                  hasLot() ? m_model->lot()->fileName : QStringLiteral("the lot being read")),
         QMessageBox::Cancel, this);
     QPushButton *replace = question.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
@@ -480,9 +515,9 @@ void TLotForm::openReplacingOrBeside(const QString &path)
     question.setDefaultButton(beside);
     question.exec();
     if (question.clickedButton() == replace)
-        openFile(path);
+        openSource(source);
     else if (question.clickedButton() == beside)
-        OpenLotWindow(path, this);
+        OpenLotWindow(source, this);
 }
 
 // Shown without waiting for it, so that reading and other windows go on.
@@ -504,7 +539,7 @@ QString TLotForm::exportCsv(const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     const QString error = WriteCommandOutput(
-        lot->path, m_model->band(),
+        lot->source, m_model->band(),
         [&file](std::string_view bytes) {
             return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
         },
@@ -523,7 +558,8 @@ QString TLotForm::reportContent(ReportContent &content)
     const auto &lot = m_model->lot();
     // The report's SHA-256 is worked out only now, from a reading of the file
     // checked to hold the bytes loaded: the figures below are from those.
-    if (QString error = FileSha256(lot->path, lot->fingerprint, content.sha256); !error.isEmpty())
+    if (QString error = FileSha256(lot->source, lot->fingerprint, content.sha256);
+        !error.isEmpty())
         return error;
     content.fileName = lot->fileName;
     content.date = QDateTime::currentDateTime();
@@ -576,6 +612,10 @@ namespace
 
 QString SuggestedPath(const LotTable &lot, const QString &suffix)
 {
+    if (lot.source.isPasted()) {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(QStringLiteral("pasted lot") + suffix);
+    }
     const QFileInfo info(lot.path);
     return info.dir().filePath(info.completeBaseName() + suffix);
 }
@@ -692,7 +732,7 @@ void TLotForm::dropEvent(QDropEvent *event)
         this,
         [this, urls] {
             for (const QUrl &url : urls)
-                openReplacingOrBeside(url.toLocalFile());
+                openReplacingOrBeside(LotSource::file(url.toLocalFile()));
         },
         Qt::QueuedConnection);
 }

@@ -24,6 +24,7 @@ class LotForm;
 namespace varlo::lotview
 {
 
+class EncodingMenu;
 struct ReportContent;
 
 // The lot window: every package of a lot file with its density and status, the
@@ -39,6 +40,8 @@ public:
 
     // Starts reading `path`; what the window shows is replaced once it is read.
     void openFile(const QString &path);
+    // Likewise for a file or pasted text.
+    void openSource(const LotSource &source);
     bool isLoading() const { return m_loader != nullptr; }
     bool hasLot() const { return m_model->lot() != nullptr; }
     LotModel *model() const { return m_model; }
@@ -51,6 +54,8 @@ public:
     void exportHistogramActionTrigger();
     void printActionTrigger();
     void copyActionTrigger();
+    // Reads the clipboard's text as a lot, here or beside as Open does.
+    void pasteLotActionTrigger();
 
     // The file operations without their dialogs; each returns an error
     // message, empty when it succeeded.
@@ -85,8 +90,8 @@ private:
     void updateActions();
     void readSettings();
     void writeSettings() const;
-    // Asks whether `path` replaces this window's lot or opens beside it.
-    void openReplacingOrBeside(const QString &path);
+    // Asks whether `source` replaces this window's lot or opens beside it.
+    void openReplacingOrBeside(const LotSource &source);
     // Fills `content` for the lot shown; returns an error message, or empty.
     QString reportContent(ReportContent &content);
     void reportProblem(const QString &what, const QString &message);
@@ -105,6 +110,7 @@ private:
     // The summary for the band it was worked out for.
     std::optional<std::pair<Band, lot::LotSummary>> m_summary;
     bool m_bandValid = true;
+    EncodingMenu *m_encodingMenu;
 };
 
 } // namespace varlo::lotview

@@ -1,6 +1,7 @@
 #include "lotview/LotLoader.h"
 
 #include "lot/background.h"
+#include "lotview/LotText.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -23,9 +24,9 @@ constexpr qint64 ProgressInterval = 100; // ms
 
 } // namespace
 
-LotLoader::LotLoader(QString path, const Band &band, std::optional<double> binWidth,
+LotLoader::LotLoader(LotSource source, const Band &band, std::optional<double> binWidth,
                      QObject *parent)
-    : QThread(parent), m_path(std::move(path)), m_band(band), m_binWidth(binWidth)
+    : QThread(parent), m_source(std::move(source)), m_band(band), m_binWidth(binWidth)
 {
 }
 
@@ -37,14 +38,15 @@ LotLoader::~LotLoader()
 
 void LotLoader::run()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    const std::unique_ptr<QIODevice> device = m_source.open(m_error);
+    if (!device)
         return;
-    }
+    QIODevice &file = *device;
     auto lot = std::make_shared<LotTable>();
-    lot->path = QFileInfo(m_path).absoluteFilePath();
-    lot->fileName = QFileInfo(m_path).fileName();
+    lot->source = m_source;
+    if (!m_source.isPasted())
+        lot->source.path = lot->path = QFileInfo(m_source.path).absoluteFilePath();
+    lot->fileName = m_source.name();
     const qint64 size = file.size();
     // Cells take fewer bytes in the table than in the file, with their lengths
     // about as many as the delimiters and line ends they replace.
@@ -58,7 +60,9 @@ void LotLoader::run()
     // Declared after what its jobs use: it waits for them before they go.
     lot::Background fingerprinting;
     LotReading reading([&lot](std::span<const std::string_view> names) { lot->setHeader(names); },
-                       [&lot](const RowResult &row) { lot->append(row); });
+                       [&lot](const RowResult &row) { lot->append(row); },
+                       ReadingOptions(m_source, {}));
+    LotText text(m_encoding);
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     qint64 done = 0;
@@ -106,15 +110,19 @@ void LotLoader::run()
                     lot->reserveRows(std::size_t(double(size) / double(got) * double(lines) * 1.1));
             }
             done += got;
-            if (!stopped &&
-                !step([&] { reading.feed(std::string_view(chunk.constData(), std::size_t(got))); }))
+            if (!stopped && !step([&] {
+                    reading.feed(text.decode(std::string_view(chunk.constData(), std::size_t(got))));
+                }))
                 return;
             if (sinceProgress.elapsed() >= ProgressInterval) {
                 emit progressed(done, size, lot->rowCount());
                 sinceProgress.restart();
             }
         }
-        if (!stopped && !step([&] { reading.finish(); }))
+        if (!stopped && !step([&] {
+                reading.feed(text.finish());
+                reading.finish();
+            }))
             return;
     } catch (const std::bad_alloc &) {
         m_error = QStringLiteral("the lot does not fit in memory");
@@ -128,6 +136,7 @@ void LotLoader::run()
         fingerprinting.waitOldest();
     lot->fingerprint = fingerprint.result();
     lot->blankLines = reading.blankLines();
+    m_readAsWindows1252 = text.readAsWindows1252();
     m_bins = lot::MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.

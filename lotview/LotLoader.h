@@ -3,6 +3,7 @@
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
 #include "lot/histogram_bins.h"
+#include "lotview/LotSource.h"
 #include "lotview/LotTable.h"
 #endif
 
@@ -27,9 +28,21 @@ public:
     // Besides reading, works out the summary in `band` and the histogram's
     // bins of `binWidth` tenths (or from the data), so the window has nothing
     // long left to do.
-    LotLoader(QString path, const Band &band, std::optional<double> binWidth,
+    LotLoader(LotSource source, const Band &band, std::optional<double> binWidth,
               QObject *parent = nullptr);
+    LotLoader(const QString &path, const Band &band, std::optional<double> binWidth,
+              QObject *parent = nullptr)
+        : LotLoader(LotSource::file(path), band, binWidth, parent)
+    {
+    }
     ~LotLoader() override;
+
+    // The text's encoding as QStringDecoder names it; empty for automatic
+    // (LotText). Before start().
+    void setEncoding(const QByteArray &encoding) { m_encoding = encoding; }
+    // After finished(): whether text that is not UTF-8 was read as
+    // Windows-1252.
+    bool readAsWindows1252() const { return m_readAsWindows1252; }
 
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled; }
@@ -38,7 +51,8 @@ public:
     // rows before the fault that stopped the reading.
     std::shared_ptr<LotTable> takeLot() { return std::move(m_lot); }
     const QString &error() const { return m_error; }
-    const QString &path() const { return m_path; }
+    const QString &path() const { return m_source.path; }
+    const LotSource &source() const { return m_source; }
     const Band &band() const { return m_band; }
     const lot::LotSummary &summary() const { return m_summary; }
     const std::optional<double> &binWidth() const { return m_binWidth; }
@@ -51,7 +65,9 @@ protected:
     void run() override;
 
 private:
-    QString m_path;
+    LotSource m_source;
+    QByteArray m_encoding;
+    bool m_readAsWindows1252 = false;
     Band m_band;
     std::optional<double> m_binWidth;
     lot::LotSummary m_summary;

@@ -55,6 +55,13 @@ lot::LotOptions CommandOptions(const Band &band)
     return lot::LotOptions{std::nullopt, std::nullopt, band.range()};
 }
 
+lot::LotOptions ReadingOptions(const LotSource &source, const Band &band)
+{
+    lot::LotOptions options = CommandOptions(band);
+    options.delimiter = source.delimiter();
+    return options;
+}
+
 RowStatus StatusIn(RowKind kind, double shown, const Band &band)
 {
     switch (kind) {
@@ -72,11 +79,12 @@ RowStatus StatusIn(RowKind kind, double shown, const Band &band)
     return RowStatus::Invalid;
 }
 
-LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow)
+LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow, const lot::LotOptions &options)
     : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)),
-      m_header([this](const std::vector<std::string_view> &cells) { header(cells); }),
+      m_header([this](const std::vector<std::string_view> &cells) { header(cells); },
+               options.delimiter),
       // Without an output: the window wants the rows, not the command's text.
-      m_lot(CommandOptions({}), {}, [this](const lot::LotRow &row) { this->row(row); })
+      m_lot(options, {}, [this](const lot::LotRow &row) { this->row(row); })
 {
 }
 
@@ -148,12 +156,14 @@ QString ChangedFileMessage()
 // Reads the file at `path` through, chunk by chunk, into `take`; then checks
 // its bytes against `fingerprint` when one is given. Returns an error message,
 // or empty on success; `take` returns an error message to stop.
-QString ReadChecked(const QString &path, const QByteArray &fingerprint,
+QString ReadChecked(const LotSource &source, const QByteArray &fingerprint,
                     const std::function<QString(QByteArrayView)> &take)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
+    QString openError;
+    const std::unique_ptr<QIODevice> device = source.open(openError);
+    if (!device)
+        return openError;
+    QIODevice &file = *device;
     QCryptographicHash hash(FingerprintHash);
     QByteArray chunk(ReadChunk, Qt::Uninitialized);
     for (;;) {
@@ -175,17 +185,17 @@ QString ReadChecked(const QString &path, const QByteArray &fingerprint,
 
 } // namespace
 
-QString WriteCommandOutput(const QString &path, const Band &band,
+QString WriteCommandOutput(const LotSource &source, const Band &band,
                            const std::function<bool(std::string_view)> &out,
                            const QByteArray &expectedFingerprint)
 {
     bool written = true;
-    lot::DensityLot lot(CommandOptions(band),
+    lot::DensityLot lot(ReadingOptions(source, band),
                         [&](std::string_view bytes) { written = written && out(bytes); });
     const QString notWritten = QStringLiteral("the file could not be written");
     try {
         const QString error =
-            ReadChecked(path, expectedFingerprint, [&](QByteArrayView bytes) -> QString {
+            ReadChecked(source, expectedFingerprint, [&](QByteArrayView bytes) -> QString {
                 lot.feed(std::string_view(bytes.data(), std::size_t(bytes.size())));
                 return written ? QString() : notWritten;
             });
@@ -200,10 +210,10 @@ QString WriteCommandOutput(const QString &path, const Band &band,
     return written ? QString() : notWritten;
 }
 
-QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256)
+QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByteArray &sha256)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QString error = ReadChecked(path, fingerprint, [&hash](QByteArrayView bytes) {
+    const QString error = ReadChecked(source, fingerprint, [&hash](QByteArrayView bytes) {
         hash.addData(bytes);
         return QString();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lotview/LotReading.h"
+#include "lotview/LotSource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,6 +51,9 @@ public:
     // The statistics varlo-density gives for this lot in `band`.
     lot::LotSummary summary(const Band &band) const;
 
+    // Where the lot was read from; `path` is its file's, empty for pasted
+    // text, and `fileName` the source's name as a title shows it.
+    LotSource source;
     QString path;
     QString fileName;
     // The FingerprintHash of the bytes the lot was read from.
