@@ -503,12 +503,11 @@ void TLotForm::openReplacingOrBeside(const LotSource &source)
         openSource(source);
         return;
     }
-    QMessageBox question(
-        QMessageBox::Question, QStringLiteral("Check a lot"),
-        QStringLiteral("Open %1 in place of %2, or in a window of its own?")
-            .arg(source.name(),
-                 hasLot() ? m_model->lot()->fileName : QStringLiteral("the lot being read")),
-        QMessageBox::Cancel, this);
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Check a lot"),
+                         QStringLiteral("Open %1 in place of %2, or in a window of its own?")
+                             .arg(source.name(), hasLot() ? m_model->lot()->fileName
+                                                          : QStringLiteral("the lot being read")),
+                         QMessageBox::Cancel, this);
     QPushButton *replace = question.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
     QPushButton *beside =
         question.addButton(QStringLiteral("Open &beside"), QMessageBox::AcceptRole);
@@ -558,8 +557,7 @@ QString TLotForm::reportContent(ReportContent &content)
     const auto &lot = m_model->lot();
     // The report's SHA-256 is worked out only now, from a reading of the file
     // checked to hold the bytes loaded: the figures below are from those.
-    if (QString error = FileSha256(lot->source, lot->fingerprint, content.sha256);
-        !error.isEmpty())
+    if (QString error = FileSha256(lot->source, lot->fingerprint, content.sha256); !error.isEmpty())
         return error;
     content.fileName = lot->fileName;
     content.date = QDateTime::currentDateTime();

@@ -22,8 +22,8 @@ QString ClipboardLotText();
 // Asks for lot files; empty when the user cancels.
 QStringList ChooseLotFiles(QWidget *parent);
 // Lets the main window open lots: Ctrl+O asks for files, Ctrl+Shift+V opens a
-// lot window with the clipboard's text, and CSV files dropped on it open. The lot windows it opened close with it, since closing
-// the main window ends the program. Nothing the window shows changes.
+// lot window with the clipboard's text, and CSV files dropped on it open. The lot windows it opened
+// close with it, since closing the main window ends the program. Nothing the window shows changes.
 void InstallLotEntry(QWidget *mainWindow);
 
 } // namespace varlo::lotview

@@ -111,7 +111,8 @@ void LotLoader::run()
             }
             done += got;
             if (!stopped && !step([&] {
-                    reading.feed(text.decode(std::string_view(chunk.constData(), std::size_t(got))));
+                    reading.feed(
+                        text.decode(std::string_view(chunk.constData(), std::size_t(got))));
                 }))
                 return;
             if (sinceProgress.elapsed() >= ProgressInterval) {
@@ -135,7 +136,7 @@ void LotLoader::run()
     while (fingerprinting.pending() > 0)
         fingerprinting.waitOldest();
     lot->fingerprint = fingerprint.result();
-    lot->blankLines = reading.blankLines();
+    lot->takeNotes(reading.summary());
     m_readAsWindows1252 = text.readAsWindows1252();
     m_bins = lot::MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
     // Without a band, the reading's own summary is the lot's: one pass over

@@ -104,10 +104,10 @@ private:
 inline constexpr QCryptographicHash::Algorithm FingerprintHash = QCryptographicHash::Blake2b_256;
 
 // Writes what varlo-density writes for the lot from `source` in `band` (for
-// pasted text, with --delimiter tab): its whole output through `out`. Returns an error message, or empty on success.
-// `expectedFingerprint`, when given, must match the bytes read; otherwise
-// the file has changed since it was loaded and an error says so. After an
-// error, what went through `out` is to be thrown away.
+// pasted text, with --delimiter tab): its whole output through `out`. Returns an error message, or
+// empty on success. `expectedFingerprint`, when given, must match the bytes read; otherwise the
+// file has changed since it was loaded and an error says so. After an error, what went through
+// `out` is to be thrown away.
 QString WriteCommandOutput(const LotSource &source, const Band &band,
                            const std::function<bool(std::string_view)> &out,
                            const QByteArray &expectedFingerprint = {});

@@ -26,7 +26,8 @@ QString LotSource::name() const
 {
     if (!isPasted())
         return QFileInfo(path).fileName();
-    return QStringLiteral("pasted at %1").arg(pastedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return QStringLiteral("pasted at %1")
+        .arg(pastedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 std::optional<char> LotSource::delimiter() const

@@ -62,6 +62,10 @@ public:
     // tenths (lot::Tenths()): what the histogram counts.
     const std::vector<double> &densityTenths() const { return m_densityTenths; }
     std::uint64_t blankLines = 0;
+    // What the reading noted about the text, which the summary repeats.
+    lot::TextEncoding encoding = lot::TextEncoding::Utf8;
+    std::uint64_t firstWindows1252Row = 0;
+    void takeNotes(const lot::LotSummary &reading);
 
 private:
     std::string_view field(std::uint64_t &offset) const;

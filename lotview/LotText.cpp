@@ -48,7 +48,8 @@ bool LotText::isValid() const
 std::string_view LotText::decode(std::string_view bytes)
 {
     if (m_state == State::Chosen) {
-        const QString text = m_decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        const QString text =
+            m_decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         const QByteArray utf8 = text.toUtf8();
         m_out.assign(utf8.constData(), std::size_t(utf8.size()));
         return m_out;
