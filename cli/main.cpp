@@ -5,9 +5,12 @@
 #include "calc/field_entry.h"
 #include "cli/console.h"
 #include "cli/progress.h"
+#include "lot/group_statistics.h"
 #include "lot/lot.h"
 #include "lot/number_text.h"
 #include "lot/package_values.h"
+#include "lot/run_statistics.h"
+#include "lot/statistics_text.h"
 #include "regional/LocaleSeparators.h"
 
 #include <QCommandLineParser>
@@ -137,6 +140,17 @@ struct Options {
         "(',' in a ';'-delimited file, '.' in a ','-delimited one, what the values show in any "
         "other), and the locale decides for values given as arguments.",
         "CHAR"};
+    QCommandLineOption groupBy{
+        "group-by",
+        "Gather the rows into groups of equal cells in COLUMNS (names separated by ','), "
+        "give each group's figures and test whether its densities differ from the rest of "
+        "the lot; the groups go to --groups FILE as CSV, or as a table to standard error.",
+        "COLUMNS"};
+    QCommandLineOption groups{"groups",
+                              "With --group-by, write the groups as CSV to FILE (the lot's "
+                              "delimiter and number format); with --summary the table is "
+                              "still written.",
+                              "FILE"};
 };
 
 // Whether the command line asks for a single package: its first argument that
@@ -147,7 +161,7 @@ bool AsksForSinglePackage(const QStringList &arguments, const Options &options)
     QStringList valued;
     for (const QCommandLineOption *option :
          {&options.range, &options.delimiter, &options.decimalSeparator, &options.output,
-          &options.column}) {
+          &options.column, &options.groupBy, &options.groups}) {
         for (const QString &name : option->names())
             valued << (name.size() == 1 ? "-" : "--") + name;
     }
@@ -373,8 +387,76 @@ private:
     std::string m_error;
 };
 
+// What the command tells of a lot beside its rows.
+struct LotReportRequest {
+    bool summary = false;
+    std::vector<std::string> groupBy; // empty: no groups
+    QString groupsPath;               // empty: the groups as a table
+};
+
+// The lot's groups and run, gathered as its rows are handed on.
+class LotFigures
+{
+public:
+    LotFigures(const LotReportRequest &request, std::optional<DensityRange> range)
+        : m_request(request), m_range(range)
+    {
+    }
+
+    // Finds the grouping columns in the lot's header.
+    void attach(DensityLot &lot)
+    {
+        if (!m_request.groupBy.empty()) {
+            lot.onHeader([this](const LotColumns &columns) {
+                std::vector<std::size_t> keys = GroupColumns(columns, m_request.groupBy);
+                for (const std::size_t column : keys)
+                    m_keyNames.push_back(columns.name(column));
+                m_groups.emplace(std::move(keys), m_range);
+            });
+        }
+    }
+
+    void add(const LotRow &row)
+    {
+        const bool density = row.status == RowStatus::Ok || row.status == RowStatus::OutOfRange;
+        if (m_groups)
+            m_groups->add(row.cells, density ? std::optional(row.shownValue) : std::nullopt);
+        if (m_request.summary && density)
+            m_run.add(row.number, row.shownValue);
+    }
+    bool wanted() const { return m_request.summary || !m_request.groupBy.empty(); }
+    bool grouped() const { return m_groups.has_value(); }
+
+    std::vector<GroupFigures> groups() const { return m_groups->figures(); }
+    const std::vector<std::string> &keyNames() const { return m_keyNames; }
+    std::string runSummary(const Separators &separators) const
+    {
+        return FormatRunSummary(
+            m_run.figures(), [this](std::size_t index) { return m_run.row(index); }, separators);
+    }
+
+private:
+    const LotReportRequest &m_request;
+    std::optional<DensityRange> m_range;
+    std::optional<LotGroups> m_groups;
+    std::vector<std::string> m_keyNames;
+    LotRun m_run;
+};
+
+// Writes the groups' CSV to `path`, replacing it only when all is written.
+bool WriteGroups(const QString &path, const std::string &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
+        Complain(QuotedName(path) + ": " + Utf8(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
 int CalculateLot(const QString &path, const QString &outputPath, const LotOptions &lotOptions,
-                 bool summary)
+                 const LotReportRequest &request)
 {
     const bool standardInput = path == QLatin1String("-");
     const std::string name = standardInput ? "standard input" : QuotedName(path);
@@ -382,6 +464,17 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
         QFileInfo(path).canonicalFilePath() == QFileInfo(outputPath).canonicalFilePath()) {
         Complain(name + " is both the lot and the output");
         return ExitTrouble;
+    }
+    if (!request.groupsPath.isEmpty()) {
+        const QString groups = QFileInfo(request.groupsPath).absoluteFilePath();
+        for (const QString &other : {path, outputPath}) {
+            if (!other.isEmpty() && other != QLatin1String("-") &&
+                QFileInfo(other).absoluteFilePath() == groups) {
+                Complain(QuotedName(request.groupsPath) + " is both the groups and " +
+                         (other == path ? "the lot" : "the output"));
+                return ExitTrouble;
+            }
+        }
     }
     // QFile, so that any file name opens on Windows too.
     QFile input;
@@ -416,7 +509,13 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
         interruptCleanup.emplace(stderr);
     }
 
-    DensityLot lot(lotOptions, [&output](std::string_view bytes) { output.write(bytes); });
+    LotFigures figures(request, lotOptions.range);
+    DensityLot lot(
+        lotOptions, [&output](std::string_view bytes) { output.write(bytes); },
+        figures.wanted()
+            ? DensityLot::RowHandler([&figures](const LotRow &row) { figures.add(row); })
+            : DensityLot::RowHandler());
+    figures.attach(lot);
     std::vector<char> chunk(ReadChunk);
     std::uint64_t bytesRead = 0;
     bool readFailed = false;
@@ -468,11 +567,23 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
         Complain(output.name() + ": write error: " + output.error());
         return ExitTrouble;
     }
-    if (summary) {
-        std::fputs(FormatSummary(lot.summary(), lot.separators().value_or(Separators{}),
-                                 lotOptions.range.has_value())
-                       .c_str(),
+    const Separators separators = lot.separators().value_or(Separators{});
+    if (request.summary) {
+        std::fputs(FormatSummary(lot.summary(), separators, lotOptions.range.has_value()).c_str(),
                    stderr);
+        std::fputs(figures.runSummary(separators).c_str(), stderr);
+    }
+    if (figures.grouped()) {
+        const std::vector<GroupFigures> groups = figures.groups();
+        const StatisticsFormat format{separators, lotOptions.range.has_value()};
+        if (!request.groupsPath.isEmpty()) {
+            std::string text;
+            WriteGroupsCsv(text, groups, figures.keyNames(), lot.delimiter(), lot.crlf(), format);
+            if (!WriteGroups(request.groupsPath, text))
+                return ExitTrouble;
+        }
+        if (request.groupsPath.isEmpty() || request.summary)
+            std::fputs(FormatGroupTable(groups, figures.keyNames(), format).c_str(), stderr);
     }
     return lot.summary().allOk() ? ExitOk : ExitSomeNotOk;
 }
@@ -501,7 +612,7 @@ int Run(int argc, char *argv[])
         "not, 2 for a usage, input or output error.");
     parser.addOptions({options.help, options.helpAll, options.version, options.output,
                        options.summary, options.range, options.delimiter, options.column,
-                       options.decimalSeparator});
+                       options.decimalSeparator, options.groupBy, options.groups});
     parser.addPositionalArgument("FILE", "A CSV file with a header row, or '-'.",
                                  "FILE | cylindrical PACKAGE TUBE TRAVERSE YARN | conical "
                                  "MAXPACKAGE MINPACKAGE TRAVERSE MAXTUBE MINTUBE YARN");
@@ -529,7 +640,7 @@ int Run(int argc, char *argv[])
     if (singlePackage) {
         for (const QCommandLineOption *lotOnly :
              {&options.summary, &options.range, &options.delimiter, &options.output,
-              &options.column}) {
+              &options.column, &options.groupBy, &options.groups}) {
             if (parser.isSet(*lotOnly))
                 return UsageError("--" + Utf8(lotOnly->names().constLast()) +
                                   " is for a CSV file, not a single package");
@@ -558,8 +669,22 @@ int Run(int argc, char *argv[])
         if (!lotOptions.range)
             return UsageError("--range takes LOW:HIGH, two numbers with LOW not above HIGH");
     }
-    return CalculateLot(positional.first(), parser.value(options.output), lotOptions,
-                        parser.isSet(options.summary));
+    LotReportRequest request;
+    request.summary = parser.isSet(options.summary);
+    if (parser.isSet(options.groupBy)) {
+        for (const QString &name : parser.value(options.groupBy).split(u','))
+            request.groupBy.push_back(Utf8(name.trimmed()));
+        if (std::ranges::any_of(request.groupBy, [](const std::string &n) { return n.empty(); }))
+            return UsageError("--group-by takes column names separated by ','");
+    }
+    if (parser.isSet(options.groups)) {
+        if (request.groupBy.empty())
+            return UsageError("--groups needs --group-by");
+        request.groupsPath = parser.value(options.groups);
+        if (request.groupsPath.isEmpty())
+            return UsageError("--groups takes a file name");
+    }
+    return CalculateLot(positional.first(), parser.value(options.output), lotOptions, request);
 }
 
 } // namespace

@@ -288,6 +288,16 @@ LotColumns::LotColumns(const std::vector<std::string_view> &header,
     }
 }
 
+std::vector<std::size_t> LotColumns::named(std::string_view name) const
+{
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        if (EqualIgnoringAsciiCase(Trimmed(m_names[i]), Trimmed(name)))
+            found.push_back(i);
+    }
+    return found;
+}
+
 std::optional<Shape> LotColumns::shapeOf(std::span<const std::string_view> row) const
 {
     if (!m_shape)
@@ -418,6 +428,8 @@ void DensityLot::header(const std::vector<std::string_view> &cells)
 {
     m_columns.emplace(cells, m_options.columnNames);
     m_summary.encoding = m_reader.encoding();
+    if (m_onHeader)
+        m_onHeader(*m_columns);
     if (m_output) {
         m_writer.emplace(m_reader.delimiter(), m_reader.crlf());
         if (m_reader.byteOrderMark())

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A lot: packages of one or both shapes in CSV, one row each under a header
@@ -140,6 +141,9 @@ public:
     // The column of each value of `shape`, in ValueNames order.
     std::span<const std::size_t> columnsOf(Shape shape) const;
     const std::string &name(std::size_t column) const { return m_names[column]; }
+    // The columns whose name is `name`, as the value columns are found:
+    // spaces around it and the case of ASCII letters do not count.
+    std::vector<std::size_t> named(std::string_view name) const;
 
 private:
     std::size_t m_width = 0;
@@ -177,6 +181,7 @@ class DensityLot
 public:
     using Output = std::function<void(std::string_view)>;
     using RowHandler = std::function<void(const LotRow &)>;
+    using HeaderHandler = std::function<void(const LotColumns &)>;
 
     // `output`, if given, receives the CSV text in pieces; `onRow`, if given,
     // each row. Both are called on the thread that feeds the lot, in the rows'
@@ -190,6 +195,9 @@ public:
     // read further (an unterminated quote, an overlong cell).
     void feed(std::string_view bytes);
     void finish();
+    // Called with the header's columns once they are known, before any row is
+    // handed on or written; a LotHeaderError it throws stops the reading.
+    void onHeader(HeaderHandler handler) { m_onHeader = std::move(handler); }
     const LotSummary &summary() const { return m_summary; }
     // Whether a header row has been read.
     bool hasHeader() const { return m_columns.has_value(); }
@@ -197,6 +205,7 @@ public:
     // (at the latest after finish()).
     std::optional<Separators> separators() const;
     char delimiter() const { return m_reader.delimiter(); }
+    bool crlf() const { return m_reader.crlf(); }
 
 private:
     // What checking a row gives, before it is written.
@@ -241,6 +250,7 @@ private:
     LotOptions m_options;
     Output m_output;
     RowHandler m_onRow;
+    HeaderHandler m_onHeader;
     CsvReader m_reader;
     std::optional<CsvWriter> m_writer;
     std::optional<LotColumns> m_columns;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -392,3 +393,112 @@ TEST(Command, OutputToAFileReplacesItOnlyWhenTheLotIsRead)
 }
 
 } // namespace
+
+// The lot of bench/generate_spindle_lot.py: 400 packages on 4 machines of 12
+// spindles, one spindle 8 % too hard inside the band, a drift of +18 g/dm3
+// and a typing error (1805 for 180.5) on another spindle. Grouping by machine
+// and spindle marks the hard spindle and no other, the typing error included;
+// the summary names the drift.
+TEST(Command, GroupsFindTheHardSpindleAndTheSummaryTheDrift)
+{
+    QTemporaryDir directory;
+    const QString lot = directory.filePath(QStringLiteral("spindles.csv"));
+    const QString groupsPath = directory.filePath(QStringLiteral("groups.csv"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral(VARLO_BENCH "/generate_spindle_lot.py"),
+                                 QStringLiteral("400"), lot}),
+              0);
+    const Outcome outcome = RunCommand({"--group-by", "machine,spindle", "--groups", groupsPath,
+                                        "--summary", "--range", "350:450", lot});
+    EXPECT_EQ(outcome.exitCode, 1) << "the typing error lies below the band";
+    QFile file(groupsPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> records = file.readAll().split('\n');
+    ASSERT_EQ(records.size(), 1 + 48 + 1) << "a header, 48 groups and the last line end";
+    EXPECT_EQ(records.front(), "machine,spindle,rows,packages,mean,standard_deviation,cv,minimum,"
+                               "maximum,below,above,p_value,differs");
+    QList<QByteArray> differing;
+    for (const QByteArray &record : records) {
+        if (record.endsWith(",yes"))
+            differing << record;
+    }
+    ASSERT_EQ(differing.size(), 1) << outcome.err;
+    EXPECT_TRUE(differing.front().startsWith("M2,7,8,8,")) << differing.front().toStdString();
+    // The typing error's spindle: counted below the band, not marked.
+    EXPECT_NE(file.fileName(), QString());
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const QByteArray &record) {
+        return record.startsWith("M3,4,") && record.endsWith(",1,0,1,no");
+    }));
+    // The drift over the run, in words, and the typing error beyond the limits.
+    const std::string &err = outcome.err;
+    const std::size_t trend = err.find("trend: the density rises by ");
+    ASSERT_NE(trend, std::string::npos) << err;
+    const std::size_t over = err.find(" g/dm3 over the run", trend);
+    const std::size_t from = err.rfind(", ", over) + 2;
+    const double drift = std::stod(err.substr(from, over - from));
+    EXPECT_GT(drift, 15.0) << err;
+    EXPECT_LT(drift, 21.0) << err;
+    EXPECT_NE(err.find("row 159"), std::string::npos) << err;
+    // The table to read: the hard spindle first and said higher.
+    const std::size_t table = err.find("machine  spindle");
+    ASSERT_NE(table, std::string::npos) << err;
+    EXPECT_EQ(err.substr(err.find('\n', table) + 1, 10), "M2       7") << err;
+}
+
+TEST(Command, GroupsInTheLotsOwnFormat)
+{
+    const QByteArray lot = "machine;package_diameter;tube_diameter;traverse;yarn_weight\r\n"
+                           "A;180;60;150;1250\r\n"
+                           "B;180;60;150;1260\r\n"
+                           "A;180,5;60;150;1250\r\n"
+                           "\"B;C\";180;60;150;\r\n";
+    QTemporaryDir directory;
+    const QString groups = directory.filePath(QStringLiteral("groups.csv"));
+    const Outcome outcome = RunCommand({"--group-by", " machine ", "--groups", groups, "-"}, lot);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "") << "groups in a file, no table";
+    // A's ranks 1 and 2 against B's 3: U = 0, mean 1, variance 2 * 1 * 4 / 12,
+    // z = -0.5 / 0.816 = -0.61, p = 0.54. B, of one package, is not tested.
+    QFile file(groups);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              "machine;rows;packages;mean;standard_deviation;cv;minimum;maximum;p_value;differs\r\n"
+              "A;2;2;367,3;1,6;0,4;366,1;368,4;0,54;no\r\n"
+              "B;1;1;371,4;;;371,4;371,4;;\r\n"
+              "\"B;C\";1;0;;;;;;;\r\n");
+}
+
+TEST(Command, GroupingMistakes)
+{
+    const QByteArray lot = Cylindrical + "180,60,150,1250\n";
+    const std::vector<SingleCase> cases{
+        {{"--group-by", "spindle", "-"},
+         2,
+         "",
+         "varlo-density: standard input: no column 'spindle' to group the rows by\n"},
+        {{"--groups", "out.csv", "-"}, 2, "", "varlo-density: --groups needs --group-by\n" + Usage},
+        {{"--group-by", "traverse,", "-"},
+         2,
+         "",
+         "varlo-density: --group-by takes column names separated by ','\n" + Usage},
+    };
+    for (const SingleCase &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Outcome outcome = RunCommand(c.arguments, lot);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("lot.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lot);
+    file.close();
+    const Outcome same = RunCommand({"--group-by", "traverse", "--groups", path, path});
+    EXPECT_EQ(same.exitCode, 2);
+    EXPECT_EQ(same.err,
+              "varlo-density: '" + path.toStdString() + "' is both the groups and the lot\n");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), lot) << "the lot left as it was";
+}

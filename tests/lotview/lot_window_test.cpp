@@ -128,7 +128,10 @@ private slots:
             process.start(QStringLiteral(VARLO_DENSITY),
                           {"--summary", "--range", "360:372", ExampleLot});
             process.waitForFinished(60000);
-            return UnixLines(process.readAllStandardError());
+            // The lot's figures; the command's summary goes on with the
+            // run's, from its control limits on.
+            const QByteArray summary = UnixLines(process.readAllStandardError());
+            return summary.left(summary.indexOf("control limits: "));
         }());
         const int status = window.model()->statusColumn();
         QCOMPARE(window.model()->data(window.model()->index(12, status), Qt::AccessibleTextRole),
@@ -177,7 +180,7 @@ private slots:
         const QString copied = QGuiApplication::clipboard()->text();
         QVERIFY2(copied.startsWith(QStringLiteral("row,lot,package,")), qPrintable(copied));
         QVERIFY2(copied.endsWith(QStringLiteral(
-                     "\n10,D-2417,10,J. Lindqvist,18O,60,150,1251,letter O typed for zero,,"
+                     "\n10,D-2417,10,M2,12,J. Lindqvist,18O,60,150,1251,letter O typed for zero,,"
                      "invalid: package_diameter '18O'\n")),
                  qPrintable(copied));
     }
@@ -221,7 +224,7 @@ private slots:
         QVERIFY(Loaded(window, copy));
         QFile changed(copy);
         QVERIFY(changed.open(QIODevice::Append));
-        changed.write("D-2417,17,A. Ferreira,180,60,150,1250,\n");
+        changed.write("D-2417,17,M3,5,A. Ferreira,180,60,150,1250,\n");
         changed.close();
         QVERIFY(window.exportCsv(csv).contains(QStringLiteral("changed")));
     }
@@ -234,7 +237,7 @@ private slots:
         QTest::addColumn<QByteArray>("change");
         QTest::addColumn<bool>("sameTime");
         QTest::newRow("a row added")
-            << QByteArray("D-2417,17,A. Ferreira,180,60,150,1250,\n") << false;
+            << QByteArray("D-2417,17,M3,5,A. Ferreira,180,60,150,1250,\n") << false;
         QTest::newRow("a digit changed, size and time kept") << QByteArray() << true;
     }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "calc/field_values.h"
+#include "lot/group_statistics.h"
+#include "lot/run_statistics.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The group and run figures as the command writes them: the groups as CSV in
+// the lot's own delimiter and number format, or as a table to read, and the
+// run as lines of the summary. Densities with one decimal, as shown.
+
+namespace varlo::lot
+{
+
+struct StatisticsFormat {
+    Separators separators;
+    bool withRange = false; // adds the counts below and above the band
+};
+
+// The header and one record per group, in the groups' order.
+void WriteGroupsCsv(std::string &out, std::span<const GroupFigures> groups,
+                    std::span<const std::string> keyNames, char delimiter, bool crlf,
+                    const StatisticsFormat &format);
+
+// The groups as an aligned table: those that differ first, lowest p-value
+// first, marked "*" and said higher or lower; then the others in their order.
+std::string FormatGroupTable(std::span<const GroupFigures> groups,
+                             std::span<const std::string> keyNames, const StatisticsFormat &format);
+
+// The run's lines of the summary: the control limits, the points beyond
+// them by row, the longest run on one side of the mean and the trend per 100
+// rows, in words when it is significant. `rowOf` gives the row of a density
+// by its index in the run.
+std::string FormatRunSummary(const RunFigures &run,
+                             const std::function<std::uint64_t(std::size_t)> &rowOf,
+                             const Separators &separators);
+
+} // namespace varlo::lot
