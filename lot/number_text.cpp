@@ -119,6 +119,16 @@ std::optional<char> DecimalSeparatorShownBy(std::string_view cell)
     return separator;
 }
 
+bool OtherSeparatorsRead(std::string_view cell, const Separators &used)
+{
+    ValueText value;
+    ReadValueText(cell, used, value);
+    if (value.form != ValueForm::Invalid)
+        return false;
+    ReadValueText(cell, Separators{used.thousands, used.decimal}, value);
+    return value.form == ValueForm::Tenths || value.form == ValueForm::Other;
+}
+
 void AppendTenths(std::string &out, std::uint64_t tenths, char decimalSeparator)
 {
     // Written from the right: the decimal, the separator, the whole digits.

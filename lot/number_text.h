@@ -41,6 +41,11 @@ void ReadValueText(std::string_view text, const Separators &separators, ValueTex
 // without a leading zero and exactly three). Empty when the cell leaves it open.
 std::optional<char> DecimalSeparatorShownBy(std::string_view cell);
 
+// Whether `cell`, no number with `used`, reads as one with the decimal and
+// thousands separators swapped: a hint that the file was written with the
+// other decimal separator, never a reading of the cell.
+bool OtherSeparatorsRead(std::string_view cell, const Separators &used);
+
 // The text a field shows for `tenths` tenths, one decimal.
 void AppendTenths(std::string &out, std::uint64_t tenths, char decimalSeparator);
 

@@ -8,6 +8,7 @@
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
+#include "lotview/SeparatorMenu.h"
 #include "regional/FieldSeparators.h"
 
 #include <QClipboard>
@@ -151,6 +152,13 @@ TLotForm::TLotForm(QWidget *parent)
         if (hasLot() && !isLoading())
             openSource(m_model->lot()->source);
     });
+    // So does a choice of the decimal separator, the command's option.
+    m_separatorMenu = new SeparatorMenu(this);
+    m_ui->fileMenu->insertMenu(m_encodingMenu->menuAction(), m_separatorMenu);
+    connect(m_separatorMenu, &SeparatorMenu::separatorsChosen, this, [this] {
+        if (hasLot() && !isLoading())
+            openSource(m_model->lot()->source);
+    });
     // Ctrl+V anywhere but in a band field, which pastes into itself.
     connect(m_ui->pasteLotAction, &QAction::triggered, this, &TLotForm::pasteLotActionTrigger);
     connect(m_cancelButton, &QPushButton::clicked, this, &TLotForm::cancelLoading);
@@ -186,8 +194,10 @@ void TLotForm::openFile(const QString &path)
     openSource(LotSource::file(path));
 }
 
-void TLotForm::openSource(const LotSource &source)
+void TLotForm::openSource(const LotSource &given)
 {
+    LotSource source = given;
+    source.separators = m_separatorMenu->separators();
     if (m_loader) {
         m_loader->cancel();
         m_loader->disconnect(this);
@@ -255,6 +265,9 @@ void TLotForm::loaderFinished()
                  loader->readAsWindows1252()
                      ? QStringLiteral(", its text as Windows-1252 (File > Text encoding)")
                      : QString()));
+    if (!loader->separatorHint().isEmpty())
+        m_loadingLabel->setText(m_loadingLabel->text() + QStringLiteral(". ") +
+                                loader->separatorHint());
     m_model->setLot(std::move(lot));
     // Until the summary below arrives, one asked for is this lot's.
     m_summary.reset();

@@ -25,6 +25,7 @@ namespace varlo::lotview
 {
 
 class EncodingMenu;
+class SeparatorMenu;
 struct ReportContent;
 
 // The lot window: every package of a lot file with its density and status, the
@@ -111,6 +112,7 @@ private:
     std::optional<std::pair<Band, lot::LotSummary>> m_summary;
     bool m_bandValid = true;
     EncodingMenu *m_encodingMenu;
+    SeparatorMenu *m_separatorMenu;
 };
 
 } // namespace varlo::lotview

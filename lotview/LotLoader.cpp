@@ -1,6 +1,7 @@
 #include "lotview/LotLoader.h"
 
 #include "lot/background.h"
+#include "lot/number_text.h"
 #include "lotview/LotText.h"
 
 #include <QCryptographicHash>
@@ -21,6 +22,31 @@ namespace
 constexpr qint64 ReadChunk = 256 * 1024;
 constexpr std::size_t FingerprintBuffers = 4;
 constexpr qint64 ProgressInterval = 100; // ms
+
+// The hint for a lot most of whose rows are invalid: the first value column
+// most of whose cells the other decimal separator would read.
+QString SeparatorHint(const LotTable &lot, const lot::LotSummary &summary,
+                      const std::optional<Separators> &used)
+{
+    if (!used || summary.invalid * 2 <= summary.rows)
+        return {};
+    for (std::size_t column = 0; column < lot.columnCount(); ++column) {
+        if (!lot.isInput(column))
+            continue;
+        std::size_t explained = 0;
+        for (std::size_t row = 0; row < lot.rowCount(); ++row)
+            explained += lot::OtherSeparatorsRead(lot.cell(row, column), *used) ? 1 : 0;
+        if (explained * 2 > lot.rowCount()) {
+            return QStringLiteral("Most values of %1 are no numbers with a decimal %2 but would "
+                                  "be with a decimal %3: choose File > Decimal separator if the "
+                                  "file was written so.")
+                .arg(lot.columnNames()[column],
+                     used->decimal == u',' ? QStringLiteral("comma") : QStringLiteral("point"),
+                     used->decimal == u',' ? QStringLiteral("point") : QStringLiteral("comma"));
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -138,6 +164,7 @@ void LotLoader::run()
     lot->fingerprint = fingerprint.result();
     lot->takeNotes(reading.summary());
     m_readAsWindows1252 = text.readAsWindows1252();
+    m_separatorHint = SeparatorHint(*lot, reading.summary(), reading.separators());
     m_bins = lot::MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.

@@ -44,6 +44,10 @@ public:
     // Windows-1252.
     bool readAsWindows1252() const { return m_readAsWindows1252; }
 
+    // After finished(): a sentence saying which column's values mostly fail
+    // where the other decimal separator would read them; empty otherwise.
+    const QString &separatorHint() const { return m_separatorHint; }
+
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled; }
     // After finished(): the lot, or empty with error() saying why (or with
@@ -68,6 +72,7 @@ private:
     LotSource m_source;
     QByteArray m_encoding;
     bool m_readAsWindows1252 = false;
+    QString m_separatorHint;
     Band m_band;
     std::optional<double> m_binWidth;
     lot::LotSummary m_summary;

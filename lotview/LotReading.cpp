@@ -59,6 +59,7 @@ lot::LotOptions ReadingOptions(const LotSource &source, const Band &band)
 {
     lot::LotOptions options = CommandOptions(band);
     options.delimiter = source.delimiter();
+    options.separators = source.separators;
     return options;
 }
 

@@ -53,7 +53,7 @@ struct Band {
 // defaults.
 lot::LotOptions CommandOptions(const Band &band);
 // The options for reading `source` in `band`: a file's as the command's
-// defaults, pasted text tab-delimited.
+// defaults, pasted text tab-delimited, and the decimal separator chosen.
 lot::LotOptions ReadingOptions(const LotSource &source, const Band &band);
 
 // The status the command gives a row of `kind` whose shown density is
@@ -81,6 +81,8 @@ public:
     std::uint64_t blankLines() const { return m_lot.summary().blankLines; }
     // The command's summary of the rows handed on, without a band.
     const lot::LotSummary &summary() const { return m_lot.summary(); }
+    // The separators the values were read with, once known.
+    std::optional<Separators> separators() const { return m_lot.separators(); }
 
 private:
     void header(const std::vector<std::string_view> &cells);

@@ -3,6 +3,8 @@
 // Where a lot's bytes come from: a file, or text pasted from the clipboard,
 // which the window reads, exports and reports on alike.
 
+#include "calc/field_values.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -19,6 +21,8 @@ struct LotSource {
     QString path;      // the file; empty for pasted text
     QByteArray pasted; // the pasted text in UTF-8
     QDateTime pastedAt;
+    // The decimal separator chosen in the window; empty for the file's own.
+    std::optional<Separators> separators;
 
     static LotSource file(const QString &path);
     // The clipboard's text, as a spreadsheet puts it there: cells apart by

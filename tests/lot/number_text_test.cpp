@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -97,6 +99,18 @@ TEST(ValueText, TheDecimalSeparatorACellShows)
     };
     for (const auto &[cell, shown] : cases)
         EXPECT_EQ(DecimalSeparatorShownBy(cell), shown) << cell;
+}
+
+TEST(ValueText, TheOtherSeparatorsExplainAFailure)
+{
+    const std::vector<std::tuple<std::string, Separators, bool>> cases = {
+        {"180.5", CommaDecimal, true},  {"180,5", PointDecimal, true},
+        {"0.125", CommaDecimal, true},  {"1.250", CommaDecimal, false}, // a number either way
+        {"18O", CommaDecimal, false},   {"", CommaDecimal, false},
+        {"1,2,3", PointDecimal, false}, {"180,25", PointDecimal, true},
+    };
+    for (const auto &[cell, used, explained] : cases)
+        EXPECT_EQ(OtherSeparatorsRead(cell, used), explained) << cell;
 }
 
 // The fast way to the result field's text must give the field rules' text for

@@ -4,11 +4,13 @@
 #include "lotview/Lot.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotText.h"
+#include "lotview/SeparatorMenu.h"
 #include "ui/Main.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
@@ -147,6 +149,53 @@ private slots:
         QCOMPARE(Cell(window, 1, 0), QStringLiteral("J. Bérard"));
         QVERIFY(Cell(window, 1, 6).contains(QStringLiteral("'12µ'")));
         QCOMPARE(Cell(window, 0, 5), QStringLiteral("368.4"));
+    }
+
+    // A ";" file written with decimal points: every row invalid, the window
+    // says why beside the table, and the other separator chosen reads it.
+    void theOtherDecimalSeparatorIsOfferedNeverGuessed()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("points.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("package_diameter;tube_diameter;traverse;yarn_weight\n"
+                   "180.5;60;150;1250\n180.5;60;150;1250.5\n179.5;60;150;1250\n");
+        file.close();
+        TLotForm window;
+        window.show();
+        window.openFile(path);
+        QVERIFY(Loaded(&window));
+        QVERIFY(Cell(window, 0, 4).isEmpty());
+        const auto hint = [&window] {
+            for (const QLabel *label : window.findChildren<QLabel *>()) {
+                if (label->text().contains(QStringLiteral("Most values of")))
+                    return label->text();
+            }
+            return QString();
+        };
+        QVERIFY2(hint().contains(QStringLiteral("Most values of package_diameter are no numbers "
+                                                "with a decimal comma but would be with a "
+                                                "decimal point")),
+                 qPrintable(hint()));
+
+        auto *menu = window.findChild<SeparatorMenu *>();
+        QVERIFY(menu);
+        menu->actions().at(1)->trigger(); // a point
+        QTRY_COMPARE(Cell(window, 0, 4), QStringLiteral("366.1"));
+        QVERIFY(Loaded(&window));
+        QCOMPARE(Cell(window, 2, 4), QStringLiteral("370.7"));
+        QVERIFY(hint().isEmpty());
+        // The export is the command's with the same choice.
+        const QString exported = directory.filePath(QStringLiteral("points-checked.csv"));
+        QCOMPARE(window.exportCsv(exported), QString());
+        QFile written(exported);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), CommandOutput({QStringLiteral("--decimal-separator"),
+                                                   QStringLiteral("."), QStringLiteral("-")},
+                                                  source.readAll()));
     }
 
     // The decoding on its own, in chunks that cut every sequence somewhere.
