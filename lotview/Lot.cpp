@@ -4,6 +4,7 @@
 
 #include "calc/errors.h"
 #include "calc/field_values.h"
+#include "lotview/ColumnMapping.h"
 #include "lotview/EncodingMenu.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
@@ -242,6 +243,12 @@ void TLotForm::loaderFinished()
     std::shared_ptr<LotTable> lot = loader->takeLot();
     if (!lot) {
         m_loadingLabel->clear();
+        if (loader->headerRefused() &&
+            loader->error().startsWith(QStringLiteral("missing column")) &&
+            askForColumns(loader->source())) {
+            updateActions();
+            return;
+        }
         if (!loader->cancelled())
             reportProblem(QStringLiteral("The lot could not be read"),
                           QStringLiteral("%1: %2").arg(loader->source().name(), loader->error()));
@@ -508,6 +515,34 @@ void TLotForm::pasteLotActionTrigger()
         return;
     }
     openReplacingOrBeside(LotSource::pastedText(text));
+}
+
+bool TLotForm::askForColumns(const LotSource &source)
+{
+    const LotPreview preview = ReadPreview(source, m_encodingMenu->encoding());
+    if (preview.header.isEmpty())
+        return false;
+    const std::vector<lot::ColumnName> remembered = RememberedColumnNames(preview.header);
+    if (!remembered.empty() && remembered != source.columnNames) {
+        LotSource again = source;
+        again.columnNames = remembered;
+        openSource(again);
+        return true;
+    }
+    auto *dialog = new ColumnMappingDialog(preview, source.name(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, source, header = preview.header] {
+        LotSource again = source;
+        again.columnNames = dialog->columnNames();
+        RememberColumnNames(header, again.columnNames);
+        openSource(again);
+    });
+    connect(dialog, &QDialog::rejected, this, [this] {
+        if (!hasLot())
+            setWindowTitle(QStringLiteral("Check a lot"));
+    });
+    dialog->open();
+    return true;
 }
 
 void TLotForm::openReplacingOrBeside(const LotSource &source)

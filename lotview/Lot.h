@@ -91,6 +91,10 @@ private:
     void updateActions();
     void readSettings();
     void writeSettings() const;
+    // For a header without the columns a density needs: reads the lot again
+    // with the names remembered for its header, or asks for them. False when
+    // there is nothing to ask.
+    bool askForColumns(const LotSource &source);
     // Asks whether `source` replaces this window's lot or opens beside it.
     void openReplacingOrBeside(const LotSource &source);
     // Fills `content` for the lot shown; returns an error message, or empty.

@@ -102,6 +102,7 @@ void LotLoader::run()
             return true;
         } catch (const lot::LotHeaderError &error) {
             m_error = QString::fromStdString(error.what());
+            m_headerRefused = true;
             return false;
         } catch (const lot::LotError &error) {
             m_error = QString::fromStdString(error.what());

@@ -48,6 +48,9 @@ public:
     // where the other decimal separator would read them; empty otherwise.
     const QString &separatorHint() const { return m_separatorHint; }
 
+    // After finished(): whether the header was refused (nothing was read).
+    bool headerRefused() const { return m_headerRefused; }
+
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled; }
     // After finished(): the lot, or empty with error() saying why (or with
@@ -73,6 +76,7 @@ private:
     QByteArray m_encoding;
     bool m_readAsWindows1252 = false;
     QString m_separatorHint;
+    bool m_headerRefused = false;
     Band m_band;
     std::optional<double> m_binWidth;
     lot::LotSummary m_summary;

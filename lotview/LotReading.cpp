@@ -60,6 +60,7 @@ lot::LotOptions ReadingOptions(const LotSource &source, const Band &band)
     lot::LotOptions options = CommandOptions(band);
     options.delimiter = source.delimiter();
     options.separators = source.separators;
+    options.columnNames = source.columnNames;
     return options;
 }
 

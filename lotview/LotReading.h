@@ -53,7 +53,8 @@ struct Band {
 // defaults.
 lot::LotOptions CommandOptions(const Band &band);
 // The options for reading `source` in `band`: a file's as the command's
-// defaults, pasted text tab-delimited, and the decimal separator chosen.
+// defaults, pasted text tab-delimited, and the decimal separator and
+// column names chosen.
 lot::LotOptions ReadingOptions(const LotSource &source, const Band &band);
 
 // The status the command gives a row of `kind` whose shown density is

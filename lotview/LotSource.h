@@ -4,6 +4,7 @@
 // which the window reads, exports and reports on alike.
 
 #include "calc/field_values.h"
+#include "lot/lot.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -23,6 +25,8 @@ struct LotSource {
     QDateTime pastedAt;
     // The decimal separator chosen in the window; empty for the file's own.
     std::optional<Separators> separators;
+    // The file's names for the columns a density needs, as the user gave them.
+    std::vector<lot::ColumnName> columnNames;
 
     static LotSource file(const QString &path);
     // The clipboard's text, as a spreadsheet puts it there: cells apart by

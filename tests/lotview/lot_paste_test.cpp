@@ -1,6 +1,7 @@
 // Lots that are no plain UTF-8 CSV file: cells pasted from a spreadsheet, and
 // files in a legacy encoding, as the lot window reads, shows and exports them.
 
+#include "lotview/ColumnMapping.h"
 #include "lotview/Lot.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotText.h"
@@ -9,11 +10,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QSettings>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -196,6 +199,67 @@ private slots:
         QCOMPARE(written.readAll(), CommandOutput({QStringLiteral("--decimal-separator"),
                                                    QStringLiteral("."), QStringLiteral("-")},
                                                   source.readAll()));
+    }
+
+    // A German header: the window asks which columns hold the values, with
+    // the file's columns to choose from, and remembers the answer for the
+    // next file with the same header.
+    void theFilesOwnColumnNamesAreAskedForOnce()
+    {
+        QSettings().remove(QStringLiteral("lot/columns"));
+        QTemporaryDir directory;
+        const QByteArray header = "Wickeldurchmesser;H\xFClsendurchmesser;Hub;Garngewicht\n";
+        const auto write = [&directory, &header](const char *name, const QByteArray &rows) {
+            const QString path = directory.filePath(QString::fromLatin1(name));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(header + rows);
+            return path;
+        };
+        const QString first = write("first.csv", "180;60;150;1250\n");
+        TLotForm window;
+        window.show();
+        window.openFile(first);
+        ColumnMappingDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<ColumnMappingDialog *>()) != nullptr);
+        QVERIFY(!window.hasLot());
+        const std::pair<const char *, QString> answers[] = {
+            {"package_diameter", QStringLiteral("Wickeldurchmesser")},
+            {"tube_diameter", QStringLiteral("Hülsendurchmesser")},
+            {"traverse", QStringLiteral("Hub")},
+            {"yarn_weight", QStringLiteral("Garngewicht")},
+        };
+        for (const auto &[needed, column] : answers) {
+            QComboBox *choice = nullptr;
+            for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
+                if (box->accessibleName() == QLatin1String(needed))
+                    choice = box;
+            }
+            QVERIFY2(choice, needed);
+            QVERIFY(choice->findText(column) > 0);
+            choice->setCurrentIndex(choice->findText(column));
+        }
+        dialog->accept();
+        QVERIFY(Loaded(&window));
+        QCOMPARE(Cell(window, 0, 4), QStringLiteral("368.4"));
+
+        const QString second = write("second.csv", "180;60;150;1500\n");
+        TLotForm other;
+        other.show();
+        other.openFile(second);
+        QVERIFY(Loaded(&other));
+        QVERIFY(!other.findChild<ColumnMappingDialog *>());
+        QCOMPARE(Cell(other, 0, 4), QStringLiteral("442.1"));
+        // The export is the command's with the same names.
+        const QString exported = directory.filePath(QStringLiteral("second-checked.csv"));
+        QCOMPARE(other.exportCsv(exported), QString());
+        QFile written(exported);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(),
+                 CommandOutput({"--column", "package_diameter=Wickeldurchmesser", "--column",
+                                "tube_diameter=Hülsendurchmesser", "--column", "traverse=Hub",
+                                "--column", "yarn_weight=Garngewicht", "-"},
+                               header + "180;60;150;1500\n"));
     }
 
     // The decoding on its own, in chunks that cut every sequence somewhere.
