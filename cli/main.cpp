@@ -43,8 +43,6 @@ constexpr int ExitOk = 0;
 constexpr int ExitSomeNotOk = 1;
 constexpr int ExitTrouble = 2;
 
-constexpr std::size_t ReadChunk = 1024 * 1024;
-
 const char *ProgramName()
 {
     return "varlo-density";
@@ -455,6 +453,101 @@ bool WriteGroups(const QString &path, const std::string &text)
     return true;
 }
 
+// The input of a lot: the file at `path`, or standard input for "-". False
+// after a complaint.
+bool OpenLotInput(const QString &path, const std::string &name, QFile &input)
+{
+    const bool standardInput = path == QLatin1String("-");
+    // QFile, so that any file name opens on Windows too.
+    const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+    if (standardInput)
+        UseBinaryMode(stdin);
+    else
+        input.setFileName(path);
+#if defined(Q_OS_WIN)
+    // Qt's FILE* opening of a pipe fails on Windows ("Unknown error"); the
+    // descriptor opens it.
+    const bool opened = standardInput ? input.open(_fileno(stdin), mode) : input.open(mode);
+#else
+    const bool opened = standardInput ? input.open(stdin, mode) : input.open(mode);
+#endif
+    if (!opened)
+        Complain(name + ": " + Utf8(input.errorString()));
+    return opened;
+}
+
+// The progress line of a lot: only for a file of known size, only on a
+// terminal that shows nothing else.
+class LotProgress
+{
+public:
+    LotProgress(const QString &path, const LotOutput &output)
+    {
+        const QFileInfo info(path);
+        if (path != QLatin1String("-") && info.isFile() && IsTerminal(stderr) &&
+            !output.toTerminal()) {
+            m_line.emplace(stderr, static_cast<std::uint64_t>(info.size()));
+            m_cleanup.emplace(stderr);
+        }
+    }
+
+    void update(std::uint64_t bytesRead, std::uint64_t rows)
+    {
+        if (!m_line)
+            return;
+        m_line->update(bytesRead, rows);
+        m_cleanup->setLineShown(m_line->shown());
+    }
+    void clear()
+    {
+        if (!m_line)
+            return;
+        m_line->clear();
+        m_cleanup->setLineShown(false);
+    }
+
+private:
+    std::optional<ProgressLine> m_line;
+    std::optional<InterruptCleanup> m_cleanup;
+};
+
+// Reads the lot from `input` to its end, or until its output fails, which the
+// output's commit reports. ExitOk, or ExitTrouble after a complaint.
+int ReadLot(QFile &input, const std::string &name, DensityLot &lot, const LotOutput &output,
+            LotProgress &progress)
+{
+    std::vector<char> chunk(ReadChunkBytes);
+    std::uint64_t bytesRead = 0;
+    try {
+        while (!output.failed()) {
+            const qint64 got = input.read(chunk.data(), qint64(chunk.size()));
+            if (got < 0) {
+                Complain(name + ": " + Utf8(input.errorString()));
+                return ExitTrouble;
+            }
+            if (got == 0) {
+                lot.finish();
+                break;
+            }
+            bytesRead += std::uint64_t(got);
+            lot.feed(std::string_view(chunk.data(), std::size_t(got)));
+            progress.update(bytesRead, lot.summary().rows);
+        }
+        // After a failed output, reading on would only lose more.
+    } catch (const LotError &error) {
+        Complain(name + ": " + error.what());
+        return ExitTrouble;
+    } catch (const std::bad_alloc &) {
+        Complain(name + ": a row does not fit in memory");
+        return ExitTrouble;
+    }
+    if (!lot.hasHeader()) {
+        Complain(name + ": no header row");
+        return ExitTrouble;
+    }
+    return ExitOk;
+}
+
 int CalculateLot(const QString &path, const QString &outputPath, const LotOptions &lotOptions,
                  const LotReportRequest &request)
 {
@@ -476,39 +569,16 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
             }
         }
     }
-    // QFile, so that any file name opens on Windows too.
     QFile input;
-    const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
-    if (standardInput)
-        UseBinaryMode(stdin);
-    else
-        input.setFileName(path);
-#if defined(Q_OS_WIN)
-    // Qt's FILE* opening of a pipe fails on Windows ("Unknown error"); the
-    // descriptor opens it.
-    const bool opened = standardInput ? input.open(_fileno(stdin), mode) : input.open(mode);
-#else
-    const bool opened = standardInput ? input.open(stdin, mode) : input.open(mode);
-#endif
-    if (!opened) {
-        Complain(name + ": " + Utf8(input.errorString()));
+    if (!OpenLotInput(path, name, input))
         return ExitTrouble;
-    }
     LotOutput output(outputPath);
     if (!output.open()) {
         Complain(output.name() + ": " + output.error());
         return ExitTrouble;
     }
 
-    // Only for a file of known size, only on a terminal that shows nothing else.
-    const QFileInfo info(path);
-    std::optional<ProgressLine> progress;
-    std::optional<InterruptCleanup> interruptCleanup;
-    if (!standardInput && info.isFile() && IsTerminal(stderr) && !output.toTerminal()) {
-        progress.emplace(stderr, static_cast<std::uint64_t>(info.size()));
-        interruptCleanup.emplace(stderr);
-    }
-
+    LotProgress progress(path, output);
     LotFigures figures(request, lotOptions.range);
     DensityLot lot(
         lotOptions, [&output](std::string_view bytes) { output.write(bytes); },
@@ -516,47 +586,8 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
             ? DensityLot::RowHandler([&figures](const LotRow &row) { figures.add(row); })
             : DensityLot::RowHandler());
     figures.attach(lot);
-    std::vector<char> chunk(ReadChunk);
-    std::uint64_t bytesRead = 0;
-    bool readFailed = false;
-    int result = ExitOk;
-    try {
-        while (!output.failed()) {
-            const qint64 got = input.read(chunk.data(), qint64(chunk.size()));
-            if (got <= 0) {
-                readFailed = got < 0;
-                break;
-            }
-            bytesRead += std::uint64_t(got);
-            lot.feed(std::string_view(chunk.data(), std::size_t(got)));
-            if (progress) {
-                progress->update(bytesRead, lot.summary().rows);
-                interruptCleanup->setLineShown(progress->shown());
-            }
-        }
-        if (output.failed()) {
-            // Reading on would only lose more.
-        } else if (readFailed) {
-            Complain(name + ": " + Utf8(input.errorString()));
-            result = ExitTrouble;
-        } else {
-            lot.finish();
-        }
-    } catch (const LotError &error) {
-        Complain(name + ": " + error.what());
-        result = ExitTrouble;
-    } catch (const std::bad_alloc &) {
-        Complain(name + ": a row does not fit in memory");
-        result = ExitTrouble;
-    }
-    if (progress) {
-        progress->clear();
-        interruptCleanup->setLineShown(false);
-    }
-    if (result == ExitOk && !lot.hasHeader()) {
-        Complain(name + ": no header row");
-        result = ExitTrouble;
-    }
+    const int result = ReadLot(input, name, lot, output, progress);
+    progress.clear();
     if (result != ExitOk) {
         output.cancel();
         if (!outputPath.isEmpty())

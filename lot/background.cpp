@@ -1,21 +1,13 @@
 #include "lot/background.h"
 
-#if defined(__GLIBCXX__) && !defined(_GLIBCXX_HAS_GTHREADS)
-#define VARLO_HAS_THREADS 0
-#else
-#define VARLO_HAS_THREADS 1
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
-#endif
-
 #include <utility>
 
 namespace varlo::lot
 {
-
-#if VARLO_HAS_THREADS
 
 struct Background::Thread {
     std::mutex mutex;
@@ -94,54 +86,15 @@ void Background::waitOldest()
     if (pending() == 0)
         return;
     const std::uint64_t job = ++m_waited;
+    std::exception_ptr error;
     {
         std::unique_lock lock(m_thread->mutex);
         m_thread->changed.wait(lock, [this, job] { return m_thread->finished >= job; });
-        if (m_thread->errorJob == job) {
-            m_error = std::exchange(m_thread->error, nullptr);
-            m_errorJob = job;
-        }
+        if (m_thread->errorJob == job)
+            error = std::exchange(m_thread->error, nullptr);
     }
-    if (m_errorJob == job && m_error)
-        std::rethrow_exception(std::exchange(m_error, nullptr));
+    if (error)
+        std::rethrow_exception(error);
 }
-
-#else
-
-struct Background::Thread {
-};
-
-Background::Background() = default;
-
-Background::~Background() = default;
-
-void Background::start(std::function<void()> job)
-{
-    ++m_started;
-    try {
-        job();
-    } catch (...) {
-        if (!m_error) {
-            m_error = std::current_exception();
-            m_errorJob = m_started;
-        }
-    }
-}
-
-bool Background::oldestDone() const
-{
-    return pending() > 0;
-}
-
-void Background::waitOldest()
-{
-    if (pending() == 0)
-        return;
-    const std::uint64_t job = ++m_waited;
-    if (m_errorJob == job && m_error)
-        std::rethrow_exception(std::exchange(m_error, nullptr));
-}
-
-#endif
 
 } // namespace varlo::lot

@@ -9,9 +9,8 @@ namespace varlo::lot
 {
 
 // Runs jobs one after another, in the order they are started, beside the
-// thread that starts them, so that a large lot keeps both cores busy. Where the
-// standard library has no threads (a MinGW build with win32 threads), each job
-// runs at once on the calling thread.
+// thread that starts them, so that a large lot keeps both cores busy. Every
+// build has threads: the Windows one takes MinGW's posix thread model.
 class Background
 {
 public:
@@ -33,8 +32,6 @@ private:
     std::unique_ptr<Thread> m_thread;
     std::uint64_t m_started = 0;
     std::uint64_t m_waited = 0;
-    std::exception_ptr m_error;
-    std::uint64_t m_errorJob = 0;
 };
 
 } // namespace varlo::lot

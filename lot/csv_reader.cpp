@@ -1,6 +1,7 @@
 #include "lot/csv_reader.h"
 
-#include <csv.h>
+#include "lot/csv_parser_state.h"
+#include "lot/csv_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +15,6 @@ namespace varlo::lot
 namespace
 {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LEMark = "\xFF\xFE";
 constexpr std::string_view Utf16BEMark = "\xFE\xFF";
 
@@ -23,10 +23,6 @@ constexpr std::string_view Utf16BEMark = "\xFE\xFF";
 constexpr std::size_t CellBlockSize = 64 * 1024;
 // A record of many cells is bounded as well.
 constexpr std::size_t MaxRecordBytes = 8 * CsvReader::MaxCellBytes;
-
-// libcsv's parser state for a cell that has begun (its source's FIELD_BEGUN):
-// with `quoted` set, the input stands inside the cell's quotes.
-constexpr int FieldBegun = 2;
 
 // libcsv's buffer for one cell may not grow beyond the cap; the parser then
 // stops with CSV_ENOMEM.
@@ -41,7 +37,7 @@ void *CappedRealloc(void *buffer, std::size_t size)
 // libcsv's own test (space or tab) holds, without a call per byte.
 int IsSpace(unsigned char c)
 {
-    return c == ' ';
+    return IsBlank(static_cast<char>(c)) && c != '\t';
 }
 
 // Scans on from where the last chunk ended, so that a long header costs one
@@ -240,7 +236,7 @@ void CsvReader::finish()
     }
     // A last line without a line end goes through libcsv, which ends it.
     csvParse(std::exchange(m_carry, {}));
-    if (m_parser->quoted != 0 && m_parser->pstate == FieldBegun)
+    if (InsideQuotes(*m_parser))
         throw CsvInputError("unterminated quote");
     const int status = csv_fini(m_parser, endCell, endRecord, this);
     rethrowHandlerError();
@@ -309,7 +305,7 @@ void CsvReader::parse(std::string_view bytes)
             continue;
         }
         const std::size_t end = ends.next(at);
-        if (m_parser->pstate != 0) {
+        if (RecordBegun(*m_parser)) {
             // Inside a record libcsv has begun: hand it on line by line, so
             // that the lines after the record's end come back here.
             const std::size_t next = end == bytes.npos ? bytes.size() : end + 1;
@@ -348,19 +344,14 @@ void CsvReader::line(std::string_view text)
         return;
     }
     const char delimiter = this->delimiter();
-    const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
     // One pass: the cell ends, and whether the line needs libcsv after all.
     m_cells.clear();
     bool verbatim = true;
     std::size_t begin = 0;
     const auto endCell = [&](std::size_t end) {
-        std::string_view cell = body.substr(begin, end - begin);
-        const std::size_t length = cell.size();
-        while (!cell.empty() && blank(cell.front()))
-            cell.remove_prefix(1);
-        while (!cell.empty() && blank(cell.back()))
-            cell.remove_suffix(1);
-        verbatim = verbatim && cell.size() == length;
+        // A tab delimiter never stands inside a cell: splitting took it.
+        const std::string_view cell = Trimmed(body.substr(begin, end - begin));
+        verbatim = verbatim && cell.size() == end - begin;
         m_cells.push_back(cell);
         begin = end + 1;
     };
@@ -383,7 +374,6 @@ void CsvReader::line(std::string_view text)
     }
     m_verbatim = verbatim && !m_cells.empty() ? body : std::string_view{};
     m_lastTerminator = terminator;
-    ++m_records;
     try {
         m_onRecord(m_cells);
     } catch (...) {
@@ -444,7 +434,6 @@ void CsvReader::endRecord(int terminator, void *self)
             reader->m_cells.emplace_back(reader->m_cellBytes.data() + begin, end - begin);
             begin = end;
         }
-        ++reader->m_records;
         reader->m_onRecord(reader->m_cells);
     } catch (...) {
         reader->m_error = std::current_exception();

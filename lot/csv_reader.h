@@ -73,8 +73,6 @@ public:
     // that both ways give the same records. Before the first feed().
     void setParserOnly(bool parserOnly) { m_parserOnly = parserOnly; }
 
-    // Records handed on so far.
-    std::size_t records() const { return m_records; }
     // During the record handler: the record's line as it stands in the input,
     // without its line end, when writing its cells again would give exactly
     // these bytes (no quotes, no spaces around a cell); empty otherwise.
@@ -121,7 +119,6 @@ private:
     std::string m_decoded;
     bool m_separatorLineChecked = false;
     bool m_separatorLine = false;
-    std::size_t m_records = 0;
     int m_lastTerminator = 0;
     // The bytes seen before the header's line end, held back until it shows
     // the delimiter.

@@ -1,19 +1,11 @@
 #include "lot/csv_writer.h"
 
+#include "lot/csv_text.h"
+
 #include <algorithm>
 
 namespace varlo::lot
 {
-
-namespace
-{
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-} // namespace
 
 CsvWriter::CsvWriter(char delimiter, bool crlf) : m_delimiter(delimiter), m_crlf(crlf)
 {
@@ -31,7 +23,7 @@ void CsvWriter::cell(std::string &out, std::string_view text)
 {
     // A text that opens the output with the bytes of a byte-order mark would
     // lose them to the next reader.
-    const bool opensWithMark = m_header && m_firstCell && text.starts_with("\xEF\xBB\xBF");
+    const bool opensWithMark = m_header && m_firstCell && text.starts_with(ByteOrderMark);
     if (!m_firstCell)
         out += m_delimiter;
     m_firstCell = false;

@@ -102,13 +102,6 @@ double FreedmanDiaconisWidth(std::span<const double> tenths)
     return std::max(1.0, std::ceil(range / (std::ceil(std::log2(n)) + 1.0)));
 }
 
-Bins MakeBins(std::span<const double> shown, std::optional<double> fixedWidth)
-{
-    std::vector<double> tenths(shown.size());
-    std::ranges::transform(shown, tenths.begin(), Tenths);
-    return MakeBinsOfTenths(tenths, fixedWidth);
-}
-
 Bins MakeBinsOfTenths(std::span<const double> tenths, std::optional<double> fixedWidth)
 {
     Bins bins;

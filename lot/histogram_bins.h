@@ -35,11 +35,10 @@ struct Bins {
 // does, and one tenth when all values are equal. Empty input gives one tenth.
 double FreedmanDiaconisWidth(std::span<const double> tenths);
 
-// Counts shown densities in bins of `fixedWidth` tenths, or of the
-// Freedman-Diaconis width without one; the width grows where it would take
-// more than MaxBins bins. No values give no bins.
-Bins MakeBins(std::span<const double> shown, std::optional<double> fixedWidth = std::nullopt);
-// The same for densities already in tenths, as Tenths() gives them.
+// Counts shown densities, in tenths as Tenths() gives them, in bins of
+// `fixedWidth` tenths, or of the Freedman-Diaconis width without one; the
+// width grows where it would take more than MaxBins bins. No values give no
+// bins.
 Bins MakeBinsOfTenths(std::span<const double> tenths,
                       std::optional<double> fixedWidth = std::nullopt);
 

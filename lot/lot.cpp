@@ -1,5 +1,6 @@
 #include "lot/lot.h"
 
+#include "lot/csv_text.h"
 #include "lot/number_text.h"
 #include "lot/text_encoding.h"
 
@@ -13,7 +14,6 @@ namespace varlo::lot
 namespace
 {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 // How much output is gathered before it is handed on.
 constexpr std::size_t OutputChunk = 256 * 1024;
@@ -26,16 +26,6 @@ constexpr std::size_t BatchRows = 4096;
 constexpr std::size_t BatchBytes = 256 * 1024;
 // A status quotes at most this many characters of a refused text.
 constexpr std::size_t QuotedCharacters = 40;
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
@@ -210,6 +200,24 @@ std::optional<ColumnName> ColumnNameFrom(std::string_view text)
     return std::nullopt;
 }
 
+bool IsColumnNamed(std::string_view cell, std::string_view name)
+{
+    return EqualIgnoringAsciiCase(Trimmed(cell), name);
+}
+
+bool IsInputColumn(std::string_view cell)
+{
+    if (IsColumnNamed(cell, ShapeColumn))
+        return true;
+    for (const Shape shape : {Shape::Cylindrical, Shape::Conical}) {
+        if (std::ranges::any_of(ValueNames(shape), [cell](std::string_view name) {
+                return IsColumnNamed(cell, name);
+            }))
+            return true;
+    }
+    return false;
+}
+
 LotColumns::LotColumns(const std::vector<std::string_view> &header,
                        std::span<const ColumnName> names)
     : m_width(header.size())
@@ -234,7 +242,7 @@ LotColumns::LotColumns(const std::vector<std::string_view> &header,
         const std::string_view name = nameOf(needed);
         std::optional<std::size_t> found;
         for (std::size_t i = 0; i < header.size(); ++i) {
-            if (!EqualIgnoringAsciiCase(readable[i], name))
+            if (!IsColumnNamed(readable[i], name))
                 continue;
             if (found)
                 throw LotHeaderError("column " + Quoted(name) + " appears more than once");
@@ -292,7 +300,7 @@ std::vector<std::size_t> LotColumns::named(std::string_view name) const
 {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < m_names.size(); ++i) {
-        if (EqualIgnoringAsciiCase(Trimmed(m_names[i]), Trimmed(name)))
+        if (IsColumnNamed(m_names[i], Trimmed(name)))
             found.push_back(i);
     }
     return found;
@@ -636,7 +644,7 @@ void DensityLot::write(Batch &batch)
     for (std::size_t row = 0; row < batch.rows(); ++row) {
         batch.cells(row, m_cells);
         const Outcome &outcome = batch.outcomes[row];
-        const std::uint64_t number = m_summary.rows + 1;
+        const std::uint64_t number = RowNumber(m_summary.rows);
         m_summary.add(outcome.status, outcome.densityValue, outcome.shownValue, number);
         if (outcome.quotesWindows1252 && m_summary.firstWindows1252Row == 0)
             m_summary.firstWindows1252Row = number;

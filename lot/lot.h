@@ -83,6 +83,17 @@ public:
 
 enum class RowStatus { Ok, NoResult, Invalid, Overflow, OutOfRange };
 
+// Rows count from 1 for the first row below the header, blank lines left out:
+// the number of the row read after `index` others.
+constexpr std::uint64_t RowNumber(std::uint64_t index)
+{
+    return index + 1;
+}
+
+// How much of a lot's file is read and fed at a time: large enough that a
+// chunk's costs vanish beside its rows, small enough to stay in the cache.
+inline constexpr std::size_t ReadChunkBytes = 256 * 1024;
+
 // The counts of a lot, and the statistics of its ok rows (with a range, those
 // inside it).
 struct LotSummary {
@@ -111,10 +122,6 @@ struct LotSummary {
     // `density` as calculated goes into the mean and the deviation, `shown` as
     // the result field shows it into the minimum and maximum.
     void add(RowStatus status, double density, double shown, std::uint64_t row);
-    void add(RowStatus status, double density, std::uint64_t row)
-    {
-        add(status, density, density, row);
-    }
     // The sample standard deviation (divided by n - 1); 0 below two densities.
     double standardDeviation() const;
     bool allOk() const { return ok == rows; }
@@ -122,6 +129,13 @@ struct LotSummary {
 
 // The summary as lines of text, numbers with one decimal in `separators`.
 std::string FormatSummary(const LotSummary &summary, const Separators &separators, bool withRange);
+
+// Whether a header cell names the column `name`: ASCII letters in either
+// case, blanks around it ignored.
+bool IsColumnNamed(std::string_view cell, std::string_view name);
+// Whether a header cell names a column a density is computed from: the shape
+// column or a value of either shape, whether or not the header has the rest.
+bool IsInputColumn(std::string_view cell);
 
 // Where the columns a calculation needs stand in the header.
 class LotColumns
@@ -141,6 +155,8 @@ public:
     // The column of each value of `shape`, in ValueNames order.
     std::span<const std::size_t> columnsOf(Shape shape) const;
     const std::string &name(std::size_t column) const { return m_names[column]; }
+    // The header's cells, as read.
+    const std::vector<std::string> &names() const { return m_names; }
     // The columns whose name is `name`, as the value columns are found:
     // spaces around it and the case of ASCII letters do not count.
     std::vector<std::size_t> named(std::string_view name) const;

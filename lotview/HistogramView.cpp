@@ -1,8 +1,5 @@
 #include "lotview/HistogramView.h"
 
-#include "calc/field_values.h"
-#include "regional/FieldSeparators.h"
-
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -22,11 +19,6 @@ namespace varlo::lotview
 
 namespace
 {
-
-QString Number(double value)
-{
-    return QString::fromStdU16String(WriteNumberValue(value, 1, CurrentSeparators()));
-}
 
 // Where the parts of a histogram go inside the area it is drawn in.
 struct Frame {
@@ -136,12 +128,12 @@ void DrawHistogram(QPainter &painter, const QRectF &area, const HistogramPicture
     painter.setPen(QPen(text, 1.0));
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    const double labelWidth = metrics.horizontalAdvance(Number(frame.last / 10.0)) * 1.6;
+    const double labelWidth = metrics.horizontalAdvance(DensityText(frame.last / 10.0)) * 1.6;
     const double step = TickStep(frame.last - frame.first, plot.width() / labelWidth);
     for (double tick = std::ceil(frame.first / step) * step; tick <= frame.last; tick += step) {
         const qreal x = frame.x(tick);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
-        const QString label = Number(tick / 10.0);
+        const QString label = DensityText(tick / 10.0);
         const qreal width = metrics.horizontalAdvance(label);
         painter.drawText(QPointF(x - width / 2, plot.bottom() + 4 + metrics.ascent()), label);
     }
@@ -209,7 +201,7 @@ std::optional<std::size_t> BinAt(const QRectF &area, const HistogramPicture &pic
 QString BinRange(const lot::Bins &bins, std::size_t i)
 {
     return QStringLiteral("%1 to %2 g/dm3")
-        .arg(Number(bins.lowEdge(i) / 10.0), Number((bins.highEdge(i) - 1.0) / 10.0));
+        .arg(DensityText(bins.lowEdge(i) / 10.0), DensityText((bins.highEdge(i) - 1.0) / 10.0));
 }
 
 QString HistogramDescription(const HistogramPicture &picture)
@@ -221,7 +213,7 @@ QString HistogramDescription(const HistogramPicture &picture)
     parts << QStringLiteral("Histogram of %1 densities in %2 bins of %3 g/dm3.")
                  .arg(bins.total())
                  .arg(bins.counts.size())
-                 .arg(Number(bins.width / 10.0));
+                 .arg(DensityText(bins.width / 10.0));
     for (std::size_t i = 0; i < bins.counts.size(); ++i)
         parts << QStringLiteral("%1: %2.").arg(BinRange(bins, i)).arg(bins.counts[i]);
     return parts.join(u' ');

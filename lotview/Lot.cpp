@@ -52,11 +52,6 @@ const QString BandHighKey = QStringLiteral("lot/bandHigh");
 const QString FixedBinsKey = QStringLiteral("lot/fixedBins");
 const QString BinWidthKey = QStringLiteral("lot/binWidth");
 
-QString Number(double value)
-{
-    return QString::fromStdU16String(WriteNumberValue(value, 1, CurrentSeparators()));
-}
-
 // A field's number, empty when it is empty or 0 (no bound: no package has a
 // density of 0), or when it cannot be read at all.
 std::optional<double> Bound(const NumericEdit &edit, bool &readable)
@@ -77,11 +72,12 @@ std::optional<double> Bound(const NumericEdit &edit, bool &readable)
 QString BandInWords(const Band &band)
 {
     if (band.low && band.high)
-        return QStringLiteral("%1 to %2 g/dm3").arg(Number(*band.low), Number(*band.high));
+        return QStringLiteral("%1 to %2 g/dm3")
+            .arg(DensityText(*band.low), DensityText(*band.high));
     if (band.low)
-        return QStringLiteral("from %1 g/dm3").arg(Number(*band.low));
+        return QStringLiteral("from %1 g/dm3").arg(DensityText(*band.low));
     if (band.high)
-        return QStringLiteral("up to %1 g/dm3").arg(Number(*band.high));
+        return QStringLiteral("up to %1 g/dm3").arg(DensityText(*band.high));
     return QStringLiteral("none");
 }
 
@@ -200,9 +196,15 @@ void TLotForm::openSource(const LotSource &given)
     LotSource source = given;
     source.separators = m_separatorMenu->separators();
     if (m_loader) {
-        m_loader->cancel();
-        m_loader->disconnect(this);
-        m_loader->deleteLater();
+        // The reading replaced ends on its own thread, where its last steps
+        // may still take a while, and goes once it has: waiting for it here
+        // would hold the window.
+        LotLoader *replaced = m_loader;
+        replaced->cancel();
+        replaced->disconnect(this);
+        connect(replaced, &QThread::finished, replaced, &QObject::deleteLater);
+        if (replaced->isFinished())
+            replaced->deleteLater();
     }
     m_loader = new LotLoader(source, m_model->band(), binWidth(), this);
     m_loader->setEncoding(m_encodingMenu->encoding());
@@ -240,6 +242,7 @@ void TLotForm::loaderFinished()
     loader->deleteLater();
     m_progress->hide();
     m_cancelButton->hide();
+    // Empty after a Cancel, even one that came after the reading was done.
     std::shared_ptr<LotTable> lot = loader->takeLot();
     if (!lot) {
         m_loadingLabel->clear();
@@ -445,8 +448,9 @@ void TLotForm::updateFilterLabel()
     }
     QString text = QStringLiteral("%L1 of %L2 rows").arg(m_model->rowCount()).arg(lot->rowCount());
     if (const auto &range = m_model->densityFilter()) {
-        text += QStringLiteral(", densities %1 to %2 g/dm3")
-                    .arg(Number(range->first / 10.0), Number((range->second - 1.0) / 10.0));
+        text +=
+            QStringLiteral(", densities %1 to %2 g/dm3")
+                .arg(DensityText(range->first / 10.0), DensityText((range->second - 1.0) / 10.0));
     }
     if (m_model->problemsOnly())
         text += QStringLiteral(", problems only");
@@ -627,7 +631,7 @@ QString TLotForm::reportContent(ReportContent &content)
             const std::string_view cell = lot->cell(i, column);
             row.cells << QString::fromUtf8(cell.data(), qsizetype(cell.size()));
         }
-        row.density = Number(lot->row(i).shown);
+        row.density = DensityText(lot->row(i).shown);
         row.status = m_model->statusText(i);
         content.outOfBand.push_back(row);
     }

@@ -3,6 +3,7 @@
 #include "lot/background.h"
 #include "lot/number_text.h"
 #include "lotview/LotText.h"
+#include "lot/row_estimate.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <new>
 
 namespace varlo::lotview
@@ -19,7 +21,6 @@ namespace varlo::lotview
 namespace
 {
 
-constexpr qint64 ReadChunk = 256 * 1024;
 constexpr std::size_t FingerprintBuffers = 4;
 constexpr qint64 ProgressInterval = 100; // ms
 
@@ -62,22 +63,55 @@ LotLoader::~LotLoader()
     wait();
 }
 
+std::shared_ptr<LotTable> LotLoader::takeLot()
+{
+    if (m_cancelled)
+        return {};
+    return std::move(m_lot);
+}
+
 void LotLoader::run()
 {
-    const std::unique_ptr<QIODevice> device = m_source.open(m_error);
-    if (!device)
+    // Whatever goes wrong becomes the window's message: an exception that
+    // left this thread would end the whole program.
+    try {
+        load();
         return;
-    QIODevice &file = *device;
+    } catch (const std::bad_alloc &) {
+        m_error = QStringLiteral("the lot does not fit in memory");
+    } catch (const std::exception &error) {
+        m_error = QStringLiteral("an unexpected fault: %1").arg(QString::fromUtf8(error.what()));
+    } catch (...) {
+        m_error = QStringLiteral("an unexpected fault");
+    }
+    m_lot.reset();
+}
+
+void LotLoader::load()
+{
+    const std::unique_ptr<QIODevice> file = m_source.open(m_error);
+    if (!file)
+        return;
     auto lot = std::make_shared<LotTable>();
     lot->source = m_source;
     if (!m_source.isPasted())
         lot->source.path = lot->path = QFileInfo(m_source.path).absoluteFilePath();
     lot->fileName = m_source.name();
+    const std::optional<lot::LotSummary> unbanded = readRows(*file, *lot);
+    if (!unbanded || m_cancelled)
+        return;
+    workOut(*lot, *unbanded);
+    if (!m_cancelled)
+        m_lot = std::move(lot);
+}
+
+std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lot)
+{
     const qint64 size = file.size();
     // Cells take fewer bytes in the table than in the file, with their lengths
     // about as many as the delimiters and line ends they replace.
     if (size > 0)
-        lot->reserveBytes(std::size_t(size) + std::size_t(size) / 4 + 4096);
+        lot.reserveBytes(std::size_t(size) + std::size_t(size) / 4 + 4096);
     // The bytes read are fingerprinted on a second thread, in the order read:
     // each chunk is read into one of a few buffers, which the fingerprint
     // must have taken before the buffer is read into again.
@@ -85,8 +119,8 @@ void LotLoader::run()
     std::array<QByteArray, FingerprintBuffers> buffers;
     // Declared after what its jobs use: it waits for them before they go.
     lot::Background fingerprinting;
-    LotReading reading([&lot](std::span<const std::string_view> names) { lot->setHeader(names); },
-                       [&lot](const RowResult &row) { lot->append(row); },
+    LotReading reading([&lot](std::span<const std::string> names) { lot.setHeader(names); },
+                       [&lot](const RowResult &row) { lot.append(row); },
                        ReadingOptions(m_source, {}));
     LotText text(m_encoding);
     QElapsedTimer sinceProgress;
@@ -110,68 +144,61 @@ void LotLoader::run()
             return reading.hasHeader();
         }
     };
-    try {
-        for (std::size_t chunks = 0;; ++chunks) {
-            if (m_cancelled)
-                return;
-            while (fingerprinting.pending() >= FingerprintBuffers)
-                fingerprinting.waitOldest();
-            QByteArray &chunk = buffers[chunks % FingerprintBuffers];
-            chunk.resize(ReadChunk);
-            const qint64 got = file.read(chunk.data(), ReadChunk);
-            if (got < 0) {
-                m_error = file.errorString();
-                return;
-            }
-            if (got == 0)
-                break;
-            fingerprinting.start([&fingerprint, bytes = QByteArrayView(chunk.constData(), got)] {
-                fingerprint.addData(bytes);
-            });
-            if (done == 0 && got < size) {
-                // The rows of the first chunk tell about how many the file
-                // holds; a tenth more spares the growing that a guess a
-                // little short would cost, and untouched room takes no pages.
-                const auto lines = std::count(chunk.constData(), chunk.constData() + got, '\n');
-                if (lines > 0)
-                    lot->reserveRows(std::size_t(double(size) / double(got) * double(lines) * 1.1));
-            }
-            done += got;
-            if (!stopped && !step([&] {
-                    reading.feed(
-                        text.decode(std::string_view(chunk.constData(), std::size_t(got))));
-                }))
-                return;
-            if (sinceProgress.elapsed() >= ProgressInterval) {
-                emit progressed(done, size, lot->rowCount());
-                sinceProgress.restart();
-            }
+    for (std::size_t chunks = 0;; ++chunks) {
+        if (m_cancelled)
+            return std::nullopt;
+        while (fingerprinting.pending() >= FingerprintBuffers)
+            fingerprinting.waitOldest();
+        QByteArray &chunk = buffers[chunks % FingerprintBuffers];
+        chunk.resize(qsizetype(lot::ReadChunkBytes));
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            m_error = file.errorString();
+            return std::nullopt;
         }
-        if (!stopped && !step([&] {
-                reading.feed(text.finish());
-                reading.finish();
-            }))
-            return;
-    } catch (const std::bad_alloc &) {
-        m_error = QStringLiteral("the lot does not fit in memory");
-        return;
+        if (got == 0)
+            break;
+        const std::string_view bytes(chunk.constData(), std::size_t(got));
+        fingerprinting.start([&fingerprint, view = QByteArrayView(chunk.constData(), got)] {
+            fingerprint.addData(view);
+        });
+        if (done == 0 && got < size)
+            lot.reserveRows(lot::EstimatedRows(bytes, std::uint64_t(size)));
+        done += got;
+        if (!stopped && !step([&] { reading.feed(text.decode(bytes)); }))
+            return std::nullopt;
+        if (sinceProgress.elapsed() >= ProgressInterval) {
+            emit progressed(done, size, lot.rowCount());
+            sinceProgress.restart();
+        }
     }
+    if (!stopped && !step([&] {
+            reading.feed(text.finish());
+            reading.finish();
+        }))
+        return std::nullopt;
     if (!reading.hasHeader()) {
         m_error = QStringLiteral("no header row");
-        return;
+        return std::nullopt;
     }
     while (fingerprinting.pending() > 0)
         fingerprinting.waitOldest();
-    lot->fingerprint = fingerprint.result();
-    lot->takeNotes(reading.summary());
+    lot.fingerprint = fingerprint.result();
+    lot.takeNotes(reading.summary());
     m_readAsWindows1252 = text.readAsWindows1252();
-    m_separatorHint = SeparatorHint(*lot, reading.summary(), reading.separators());
-    m_bins = lot::MakeBinsOfTenths(lot->densityTenths(), m_binWidth);
+    m_separatorHint = SeparatorHint(lot, reading.summary(), reading.separators());
+    emit progressed(done, size, lot.rowCount());
+    return reading.summary();
+}
+
+void LotLoader::workOut(const LotTable &lot, const lot::LotSummary &unbanded)
+{
+    m_bins = lot::MakeBinsOfTenths(lot.densityTenths(), m_binWidth);
+    if (m_cancelled)
+        return;
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.
-    m_summary = m_band.range() ? lot->summary(m_band) : reading.summary();
-    emit progressed(done, size, lot->rowCount());
-    m_lot = std::move(lot);
+    m_summary = m_band.range() ? lot.summary(m_band) : unbanded;
 }
 
 } // namespace varlo::lotview

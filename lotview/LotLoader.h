@@ -10,6 +10,8 @@
 #include <QString>
 #include <QThread>
 
+class QFile;
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -43,20 +45,20 @@ public:
     // After finished(): whether text that is not UTF-8 was read as
     // Windows-1252.
     bool readAsWindows1252() const { return m_readAsWindows1252; }
-
     // After finished(): a sentence saying which column's values mostly fail
     // where the other decimal separator would read them; empty otherwise.
     const QString &separatorHint() const { return m_separatorHint; }
-
     // After finished(): whether the header was refused (nothing was read).
     bool headerRefused() const { return m_headerRefused; }
 
+    // Final: once called, takeLot() gives nothing, wherever the reading was.
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled; }
     // After finished(): the lot, or empty with error() saying why (or with
     // cancelled() when the user stopped it). A lot with an error holds the
-    // rows before the fault that stopped the reading.
-    std::shared_ptr<LotTable> takeLot() { return std::move(m_lot); }
+    // rows before the fault that stopped the reading. Every fault of the
+    // reading ends here, as an error, never beyond the thread.
+    std::shared_ptr<LotTable> takeLot();
     const QString &error() const { return m_error; }
     const QString &path() const { return m_source.path; }
     const LotSource &source() const { return m_source; }
@@ -72,6 +74,13 @@ protected:
     void run() override;
 
 private:
+    void load();
+    // Reads the file into `lot`, fingerprinted; the reading's own summary
+    // (without a band) when there is a lot to show, and empty otherwise.
+    std::optional<lot::LotSummary> readRows(QIODevice &file, LotTable &lot);
+    // What the window would otherwise work out itself for the lot read.
+    void workOut(const LotTable &lot, const lot::LotSummary &unbanded);
+
     LotSource m_source;
     QByteArray m_encoding;
     bool m_readAsWindows1252 = false;

@@ -1,5 +1,6 @@
 #include "lotview/LotModel.h"
 
+#include "lot/csv_text.h"
 #include "lot/csv_writer.h"
 #include "lot/histogram_bins.h"
 #include "regional/FieldSeparators.h"
@@ -30,10 +31,7 @@ QString Utf8(std::string_view text)
 // A cell as a number when it is one in either decimal form, for sorting.
 std::optional<double> CellNumber(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
+    text = lot::Trimmed(text);
     if (text.empty() || text.size() > 40)
         return std::nullopt;
     char buffer[41];
@@ -170,7 +168,7 @@ QString LotModel::statusText(std::size_t lotRow) const
     case RowStatus::Ok:
         return QStringLiteral("ok");
     case RowStatus::OutOfRange:
-        return m_band.high && m_lot->row(lotRow).shown > *m_band.high
+        return AboveBand(m_lot->row(lotRow).shown, m_band)
                    ? QStringLiteral("out of range, above the band")
                    : QStringLiteral("out of range, below the band");
     default:
@@ -195,13 +193,12 @@ QVariant LotModel::data(const QModelIndex &index, int role) const
         if (column == densityColumn()) {
             if (row.kind != RowKind::Ok)
                 return QString();
-            const FieldText shown = WriteNumberValue(row.shown, 1, CurrentSeparators());
-            return QString::fromStdU16String(shown);
+            return DensityText(row.shown);
         }
         if (role == Qt::DisplayRole && rowStatus != RowStatus::Ok) {
-            const QChar mark = rowStatus != RowStatus::OutOfRange            ? NoDensityMark
-                               : row.shown > m_band.high.value_or(row.shown) ? AboveMark
-                                                                             : BelowMark;
+            const QChar mark = rowStatus != RowStatus::OutOfRange ? NoDensityMark
+                               : AboveBand(row.shown, m_band)     ? AboveMark
+                                                                  : BelowMark;
             return mark + QLatin1Char(' ') + statusText(lotRow);
         }
         return statusText(lotRow);
@@ -298,7 +295,7 @@ void LotModel::order()
             const RowStatus rowStatus = status(row);
             std::uint8_t rank = 0;
             if (rowStatus == RowStatus::OutOfRange)
-                rank = m_band.high && m_lot->row(row).shown > *m_band.high ? 2 : 1;
+                rank = AboveBand(m_lot->row(row).shown, m_band) ? 2 : 1;
             else if (rowStatus != RowStatus::Ok)
                 rank = std::uint8_t(3 + int(m_lot->row(row).kind));
             ranks[row] = rank;

@@ -16,8 +16,6 @@ namespace
 
 using lot::RowStatus;
 
-constexpr qint64 ReadChunk = 256 * 1024;
-
 RowKind KindOf(RowStatus status)
 {
     switch (status) {
@@ -81,55 +79,35 @@ RowStatus StatusIn(RowKind kind, double shown, const Band &band)
     return RowStatus::Invalid;
 }
 
+bool AboveBand(double shown, const Band &band)
+{
+    return band.high && shown > *band.high;
+}
+
 LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow, const lot::LotOptions &options)
     : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)),
-      m_header([this](const std::vector<std::string_view> &cells) { header(cells); },
-               options.delimiter),
       // Without an output: the window wants the rows, not the command's text.
       m_lot(options, {}, [this](const lot::LotRow &row) { this->row(row); })
 {
+    m_lot.onHeader([this](const lot::LotColumns &columns) {
+        m_width = columns.width();
+        m_onHeader(columns.names());
+    });
 }
 
 void LotReading::feed(std::string_view bytes)
 {
-    // The header is read apart, before the lot hands on any row under it. A
-    // fault in it is the lot's to report, with its row.
-    if (!m_hasHeader && !m_headerFailed) {
-        try {
-            m_header.feed(bytes);
-        } catch (const lot::CsvInputError &) {
-            m_headerFailed = true;
-        }
-    }
     m_lot.feed(bytes);
 }
 
 void LotReading::finish()
 {
-    if (!m_hasHeader && !m_headerFailed) {
-        try {
-            m_header.finish();
-        } catch (const lot::CsvInputError &) {
-            m_headerFailed = true;
-        }
-    }
     m_lot.finish();
-}
-
-void LotReading::header(const std::vector<std::string_view> &cells)
-{
-    if (m_hasHeader ||
-        std::ranges::all_of(cells, [](std::string_view cell) { return cell.empty(); }))
-        return;
-    m_hasHeader = true;
-    m_width = cells.size();
-    m_onHeader(cells);
 }
 
 void LotReading::row(const lot::LotRow &row)
 {
     RowResult result;
-    result.number = row.number;
     if (row.cells.size() >= m_width) {
         result.cells = row.cells.first(m_width);
     } else {
@@ -167,9 +145,9 @@ QString ReadChecked(const LotSource &source, const QByteArray &fingerprint,
         return openError;
     QIODevice &file = *device;
     QCryptographicHash hash(FingerprintHash);
-    QByteArray chunk(ReadChunk, Qt::Uninitialized);
+    QByteArray chunk(qsizetype(lot::ReadChunkBytes), Qt::Uninitialized);
     for (;;) {
-        const qint64 got = file.read(chunk.data(), ReadChunk);
+        const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
             return file.errorString();
         if (got == 0)
@@ -228,6 +206,11 @@ QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByte
 std::string SummaryText(const lot::LotSummary &summary, bool withBand)
 {
     return lot::FormatSummary(summary, CurrentSeparators(), withBand);
+}
+
+QString DensityText(double value)
+{
+    return QString::fromStdU16String(WriteNumberValue(value, 1, CurrentSeparators()));
 }
 
 } // namespace varlo::lotview

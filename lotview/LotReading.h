@@ -31,7 +31,6 @@ enum class RowKind : std::uint64_t { Ok, NoResult, Invalid, Overflow };
 // One row as it is handed on; the texts it points to last until the handler
 // returns.
 struct RowResult {
-    std::uint64_t number = 0;                // counted as the command's summary counts rows
     std::span<const std::string_view> cells; // the file's own columns, as wide as the header
     RowKind kind = RowKind::Invalid;
     double shown = 0.0;      // the density as its one-decimal text reads
@@ -60,13 +59,15 @@ lot::LotOptions ReadingOptions(const LotSource &source, const Band &band);
 // The status the command gives a row of `kind` whose shown density is
 // `shown`, in `band`.
 lot::RowStatus StatusIn(RowKind kind, double shown, const Band &band);
+// Of a row out of `band`: whether it lies above the band rather than below.
+bool AboveBand(double shown, const Band &band);
 
 // Feeds a lot's bytes through the command's own reading and hands on the
 // header and then each row, as the command checks it without a band.
 class LotReading
 {
 public:
-    using HeaderHandler = std::function<void(std::span<const std::string_view> names)>;
+    using HeaderHandler = std::function<void(std::span<const std::string> names)>;
     using RowHandler = std::function<void(const RowResult &row)>;
 
     LotReading(HeaderHandler onHeader, RowHandler onRow,
@@ -77,7 +78,7 @@ public:
     // handed on.
     void feed(std::string_view bytes);
     void finish();
-    bool hasHeader() const { return m_hasHeader; }
+    bool hasHeader() const { return m_lot.hasHeader(); }
     // Blank lines skipped, which the command's summary counts.
     std::uint64_t blankLines() const { return m_lot.summary().blankLines; }
     // The command's summary of the rows handed on, without a band.
@@ -86,16 +87,11 @@ public:
     std::optional<Separators> separators() const { return m_lot.separators(); }
 
 private:
-    void header(const std::vector<std::string_view> &cells);
     void row(const lot::LotRow &row);
 
     HeaderHandler m_onHeader;
     RowHandler m_onRow;
-    // The header's names, which the lot does not hand on, read apart.
-    lot::CsvReader m_header;
     lot::DensityLot m_lot;
-    bool m_hasHeader = false;
-    bool m_headerFailed = false;
     std::size_t m_width = 0;
     std::vector<std::string_view> m_cells;
 };
@@ -121,5 +117,9 @@ QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByte
 
 // The command's summary text for these counts, in the user's separators.
 std::string SummaryText(const lot::LotSummary &summary, bool withBand);
+
+// A density, or a number of g/dm3 beside it, as the window shows it: one
+// decimal, in the user's separators.
+QString DensityText(double value);
 
 } // namespace varlo::lotview

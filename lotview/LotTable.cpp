@@ -1,7 +1,6 @@
 #include "lotview/LotTable.h"
 
 #include "lot/histogram_bins.h"
-#include "lot/package_values.h"
 
 #include <QtGlobal>
 
@@ -63,17 +62,6 @@ char *PutField(char *out, std::string_view text)
     return CopyBytes(out, text);
 }
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!a.empty() && blank(a.front()))
-        a.remove_prefix(1);
-    while (!a.empty() && blank(a.back()))
-        a.remove_suffix(1);
-    return std::ranges::equal(a, b, {}, lower, lower);
-}
-
 // Room for a large lot in the system's large pages where it has them: tens of
 // megabytes otherwise fault in four kilobytes at a time, which costs the
 // reading thread about a tenth of its time.
@@ -114,18 +102,13 @@ void LotTable::reserveRows(std::size_t rows)
     AdviseLargePages(m_densityTenths.data(), m_densityTenths.capacity() * sizeof(double));
 }
 
-void LotTable::setHeader(std::span<const std::string_view> names)
+void LotTable::setHeader(std::span<const std::string> names)
 {
     m_columns.clear();
     m_inputs.clear();
-    for (const std::string_view name : names) {
-        m_columns.push_back(QString::fromUtf8(name.data(), qsizetype(name.size())));
-        bool input = SameName(name, "shape");
-        for (const lot::Shape shape : {lot::Shape::Cylindrical, lot::Shape::Conical}) {
-            for (const std::string_view value : lot::ValueNames(shape))
-                input = input || SameName(name, value);
-        }
-        m_inputs.push_back(input);
+    for (const std::string &name : names) {
+        m_columns.push_back(QString::fromStdString(name));
+        m_inputs.push_back(lot::IsInputColumn(name));
     }
 }
 

@@ -29,7 +29,7 @@ public:
         double density = 0.0;
     };
 
-    void setHeader(std::span<const std::string_view> names);
+    void setHeader(std::span<const std::string> names);
     // Makes room up front; the store only ever takes pages it writes to.
     void reserveBytes(std::size_t bytes);
     // Likewise for the rows and their densities, so a million of them are
@@ -42,7 +42,7 @@ public:
     std::size_t rowCount() const { return m_rows.size(); }
     const Row &row(std::size_t index) const { return m_rows[index]; }
     // Row numbers count from 1 in file order, as the command's summary does.
-    static std::uint64_t number(std::size_t index) { return index + 1; }
+    static std::uint64_t number(std::size_t index) { return lot::RowNumber(index); }
     std::string_view cell(std::size_t index, std::size_t column) const;
     std::string_view reason(std::size_t index) const;
     // Whether a column is one of the values a density is computed from.

@@ -4,15 +4,9 @@
 #include <QtGui/qtguiglobal.h>
 
 #if defined(VARLO_HAVE_XCB) && QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
-
-#include <X11/Xlib.h>
-#include <poll.h>
-#include <xcb/xcb.h>
+#include "ui/X11Connection.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #define VARLO_X11_SELECTION_READER 1
@@ -33,7 +27,6 @@ bool OwnedByThisProgram(QClipboard::Mode mode)
 #if defined(VARLO_X11_SELECTION_READER)
 
 using Clock = std::chrono::steady_clock;
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // Qt's X11 clipboard waits for another program's answer up to 5 s per request
 // and asks more than once for a text, so a frozen owner would freeze the window
@@ -67,10 +60,8 @@ public:
 
     bool hasOwner(xcb_atom_t selection) const
     {
-        const ReplyPtr<xcb_get_selection_owner_reply_t> reply(
-            xcb_get_selection_owner_reply(
-                m_connection, xcb_get_selection_owner(m_connection, selection), nullptr),
-            &std::free);
+        const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
         return reply && reply->owner != XCB_NONE;
     }
 
@@ -112,15 +103,8 @@ private:
             "INCR",      "VARLO_CLIPBOARD", "VARLO_CLIPBOARD_TIME"};
         xcb_atom_t *const atoms[] = {&m_clipboard, &m_targets,  &m_utf8,        &m_mimeUtf8,
                                      &m_incr,      &m_property, &m_timeProperty};
-        xcb_intern_atom_cookie_t cookies[std::size(names)];
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            cookies[i] = xcb_intern_atom(m_connection, 0,
-                                         static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-        for (std::size_t i = 0; i < std::size(names); ++i) {
-            const ReplyPtr<xcb_intern_atom_reply_t> reply(
-                xcb_intern_atom_reply(m_connection, cookies[i], nullptr), &std::free);
-            *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_NONE);
-        }
+        static_assert(std::size(atoms) == std::size(names));
+        InternAtoms(m_connection, false, names, atoms);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
         const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -130,37 +114,17 @@ private:
         xcb_flush(m_connection);
     }
 
-    // The display Qt uses, which `-display` may have chosen instead of DISPLAY.
     static std::unique_ptr<SelectionReader> open()
     {
-        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        Display *display = x11 ? x11->display() : nullptr;
+        const char *display = QtX11DisplayName();
         if (!display)
             return nullptr;
-        xcb_connection_t *connection = xcb_connect(XDisplayString(display), nullptr);
+        xcb_connection_t *connection = xcb_connect(display, nullptr);
         if (xcb_connection_has_error(connection)) {
             xcb_disconnect(connection);
             return nullptr;
         }
         return std::unique_ptr<SelectionReader>(new SelectionReader(connection));
-    }
-
-    // The next event `wanted` accepts, or null at the deadline; others are dropped.
-    template <typename Wanted>
-    ReplyPtr<xcb_generic_event_t> nextEvent(Clock::time_point deadline, Wanted &&wanted)
-    {
-        for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-                ReplyPtr<xcb_generic_event_t> owned(event, &std::free);
-                if (wanted(*event))
-                    return owned;
-            }
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(m_connection))
-                return ReplyPtr<xcb_generic_event_t>(nullptr, &std::free);
-            pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-            poll(&readable, 1, static_cast<int>(left.count()));
-        }
     }
 
     bool isPropertyChange(const xcb_generic_event_t &event, xcb_atom_t property,
@@ -179,9 +143,10 @@ private:
         xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_timeProperty,
                             XCB_ATOM_STRING, 8, 0, nullptr);
         xcb_flush(m_connection);
-        const auto event = nextEvent(deadline, [this](const xcb_generic_event_t &e) {
-            return isPropertyChange(e, m_timeProperty, XCB_PROPERTY_NEW_VALUE);
-        });
+        const auto event =
+            NextXcbEvent(m_connection, deadline, [this](const xcb_generic_event_t &e) {
+                return isPropertyChange(e, m_timeProperty, XCB_PROPERTY_NEW_VALUE);
+            });
         if (!event)
             return std::nullopt;
         return reinterpret_cast<const xcb_property_notify_event_t *>(event.get())->time;
@@ -194,13 +159,11 @@ private:
         Transfer transfer;
         uint32_t offset = 0;
         for (;;) {
-            const ReplyPtr<xcb_get_property_reply_t> reply(
-                xcb_get_property_reply(m_connection,
-                                       xcb_get_property(m_connection, 0, m_window, m_property,
-                                                        XCB_GET_PROPERTY_TYPE_ANY, offset,
-                                                        1u << 20),
-                                       nullptr),
-                &std::free);
+            const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY,
+                                 offset, 1u << 20),
+                nullptr));
             if (!reply)
                 break;
             transfer.type = reply->type;
@@ -225,14 +188,15 @@ private:
         xcb_delete_property(m_connection, m_window, m_property);
         xcb_convert_selection(m_connection, m_window, selection, target, m_property, time);
         xcb_flush(m_connection);
-        const auto answer = nextEvent(answerDeadline(), [&](const xcb_generic_event_t &event) {
-            if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
-                return false;
-            const auto &notify = reinterpret_cast<const xcb_selection_notify_event_t &>(event);
-            return notify.requestor == m_window && notify.selection == selection &&
-                   notify.target == target && notify.time == time &&
-                   (notify.property == m_property || notify.property == XCB_NONE);
-        });
+        const auto answer =
+            NextXcbEvent(m_connection, answerDeadline(), [&](const xcb_generic_event_t &event) {
+                if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                    return false;
+                const auto &notify = reinterpret_cast<const xcb_selection_notify_event_t &>(event);
+                return notify.requestor == m_window && notify.selection == selection &&
+                       notify.target == target && notify.time == time &&
+                       (notify.property == m_property || notify.property == XCB_NONE);
+            });
         if (!answer)
             return std::nullopt;
         if (reinterpret_cast<const xcb_selection_notify_event_t *>(answer.get())->property ==
@@ -245,9 +209,10 @@ private:
         // and an empty piece at the end.
         Transfer whole{XCB_NONE, QByteArray()};
         for (;;) {
-            const auto piece = nextEvent(answerDeadline(), [this](const xcb_generic_event_t &e) {
-                return isPropertyChange(e, m_property, XCB_PROPERTY_NEW_VALUE);
-            });
+            const auto piece =
+                NextXcbEvent(m_connection, answerDeadline(), [this](const xcb_generic_event_t &e) {
+                    return isPropertyChange(e, m_property, XCB_PROPERTY_NEW_VALUE);
+                });
             if (!piece)
                 return std::nullopt;
             Transfer next = takeProperty();

@@ -8,16 +8,12 @@
 #include <QtGui/qtguiglobal.h>
 
 #if defined(VARLO_HAVE_XCB) && QT_CONFIG(xcb)
-#include <QGuiApplication>
+#include "ui/X11Connection.h"
 
-#include <X11/Xlib.h>
-#include <poll.h>
-#include <xcb/xcb.h>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #define VARLO_X11_FRAME_EXTENTS 1
 #endif
@@ -32,8 +28,6 @@ namespace
 {
 
 #if defined(VARLO_X11_FRAME_EXTENTS)
-
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // How long a window's first showing waits for the window manager's frame.
 // Managers answer within milliseconds, but on a loaded machine a tenth of a
@@ -53,22 +47,19 @@ class X11Frames
 public:
     static std::optional<X11Frames> ofApplication()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return std::nullopt;
+        const char *display = QtX11DisplayName();
         const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 == nullptr || x11->connection() == nullptr || x11->display() == nullptr)
+        if (display == nullptr || x11 == nullptr || x11->connection() == nullptr)
             return std::nullopt;
-        return X11Frames(x11->connection(), XDisplayString(x11->display()));
+        return X11Frames(x11->connection(), display);
     }
 
     std::optional<QMargins> extentsOf(xcb_connection_t *connection, xcb_window_t window) const
     {
-        const ReplyPtr<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(
-                connection,
-                xcb_get_property(connection, 0, window, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4),
-                nullptr),
-            &std::free);
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
             return std::nullopt;
         const auto *value = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -106,23 +97,15 @@ public:
                        reinterpret_cast<const char *>(&request));
         xcb_flush(own);
 
-        const auto deadline = std::chrono::steady_clock::now() + FrameAnswerDeadline;
-        for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(own)) {
-                const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event);
-                const bool answered = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-                                      change->window == window && change->atom == m_frameExtents;
-                std::free(event);
-                if (answered)
-                    return extentsOf(own, window);
-            }
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(own))
-                return extentsOf(own, window);
-            pollfd readable{xcb_get_file_descriptor(own), POLLIN, 0};
-            poll(&readable, 1, static_cast<int>(left.count()));
-        }
+        // Answered or not by the deadline, the property says what is known.
+        NextXcbEvent(own, std::chrono::steady_clock::now() + FrameAnswerDeadline,
+                     [this, window](const xcb_generic_event_t &event) {
+                         const auto &change =
+                             reinterpret_cast<const xcb_property_notify_event_t &>(event);
+                         return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                change.window == window && change.atom == m_frameExtents;
+                     });
+        return extentsOf(own, window);
     }
 
 private:
@@ -131,34 +114,23 @@ private:
     {
         const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
                                      "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK"};
-        xcb_intern_atom_cookie_t cookies[std::size(names)];
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            cookies[i] = xcb_intern_atom(m_connection, 1,
-                                         static_cast<quint16>(std::strlen(names[i])), names[i]);
-        xcb_atom_t *atoms[] = {&m_frameExtents, &m_requestExtents, &m_supported, &m_wmCheck};
-        for (std::size_t i = 0; i < std::size(names); ++i) {
-            const ReplyPtr<xcb_intern_atom_reply_t> reply(
-                xcb_intern_atom_reply(m_connection, cookies[i], nullptr), &std::free);
-            *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        }
+        xcb_atom_t *const atoms[] = {&m_frameExtents, &m_requestExtents, &m_supported, &m_wmCheck};
+        static_assert(std::size(atoms) == std::size(names));
+        InternAtoms(m_connection, true, names, atoms);
     }
 
     xcb_window_t rootOf(xcb_window_t window) const
     {
-        const ReplyPtr<xcb_get_geometry_reply_t> reply(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr),
-            &std::free);
+        const XcbReply<xcb_get_geometry_reply_t> reply(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
         return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
     }
 
     xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property) const
     {
-        const ReplyPtr<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(
-                m_connection,
-                xcb_get_property(m_connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
-                nullptr),
-            &std::free);
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
             return XCB_WINDOW_NONE;
         return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
@@ -178,12 +150,9 @@ private:
     {
         if (m_supported == XCB_ATOM_NONE)
             return false;
-        const ReplyPtr<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(
-                m_connection,
-                xcb_get_property(m_connection, 0, root, m_supported, XCB_ATOM_ATOM, 0, 4096),
-                nullptr),
-            &std::free);
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, root, m_supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
         if (!reply || reply->format != 32)
             return false;
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));

@@ -586,7 +586,9 @@ void ApplicationTest::agreeingToLogOffEndsNothing()
         WhenBox([&](QMessageBox &box) {
             // Qt's own path from the session manager's request to the signal.
             QGuiApplicationPrivate::instance()->commitData();
-            QTest::qWait(50);
+            // Whatever the request set going, posted or queued, has run by now.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             boxStayed = box.isVisible();
             calculatorStayed = calculator && calculator->isVisible();
             ClickOk(box);

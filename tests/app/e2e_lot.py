@@ -12,7 +12,6 @@ import hashlib
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
 from e2e_atspi import Failure, application, descendants, key, pump, wait_for
@@ -28,6 +27,16 @@ def find(node, role, name):
 def expect(what, actual, expected):
     if actual != expected:
         raise Failure(f"{what}:\n  got      {actual!r}\n  expected {expected!r}")
+
+
+def complete_pdf(path):
+    """Whether the PDF at `path` is written to its end: a writer puts the
+    trailer's %%EOF last, so a file still being written lacks it."""
+    try:
+        with open(path, "rb") as file:
+            return file.read().rstrip().endswith(b"%%EOF")
+    except OSError:
+        return False
 
 
 def type_text(text):
@@ -110,9 +119,8 @@ def main():
     key("ctrl+a")
     type_text(report)
     key("Return")
-    wait_for("the report to be written", lambda: os.path.exists(report) and
-             os.path.getsize(report) > 0 and find(app, "dialog", "Export report") is None)
-    time.sleep(0.5)
+    wait_for("the report to be written", lambda: complete_pdf(report) and
+             find(app, "dialog", "Export report") is None)
     text = subprocess.run(["pdftotext", "-layout", report, "-"], check=True,
                           capture_output=True, text=True).stdout
     with open(lot, "rb") as file:

@@ -599,12 +599,12 @@ TEST(DensityLot, RangeMarksShownDensitiesOutside)
 TEST(LotSummary, CountsEveryRowAndStatisticsOverTheOkOnes)
 {
     LotSummary summary;
-    summary.add(RowStatus::Ok, 400.0, 1);
-    summary.add(RowStatus::NoResult, 0.0, 2);
-    summary.add(RowStatus::OutOfRange, 500.0, 3);
-    summary.add(RowStatus::Invalid, 0.0, 4);
-    summary.add(RowStatus::Ok, 300.0, 5);
-    summary.add(RowStatus::Overflow, 0.0, 6);
+    summary.add(RowStatus::Ok, 400.0, 400.0, 1);
+    summary.add(RowStatus::NoResult, 0.0, 0.0, 2);
+    summary.add(RowStatus::OutOfRange, 500.0, 500.0, 3);
+    summary.add(RowStatus::Invalid, 0.0, 0.0, 4);
+    summary.add(RowStatus::Ok, 300.0, 300.0, 5);
+    summary.add(RowStatus::Overflow, 0.0, 0.0, 6);
     EXPECT_EQ(FormatSummary(summary, CommaDecimal, true),
               "rows read: 6\nok: 2\nno result: 1\ninvalid: 1\noverflow: 1\nout of range: 1\n"
               "mean: 350,0 g/dm3\nstandard deviation: 70,7 g/dm3\n"

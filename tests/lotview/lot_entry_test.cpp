@@ -51,8 +51,9 @@ void Drop(QWidget *target, const QString &file)
 
 // Answers the question a second file asks with the button captioned `answer`,
 // once it is asked: a timer looks for it, as the question waits in a loop of
-// its own.
-void AnswerWith(const QString &answer)
+// its own. The timer is gone once the question is answered and its loop has
+// ended.
+QPointer<QTimer> AnswerWith(const QString &answer)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
@@ -67,6 +68,7 @@ void AnswerWith(const QString &answer)
         timer->deleteLater();
     });
     timer->start();
+    return timer;
 }
 
 bool Loaded(TLotForm *window)
@@ -138,9 +140,10 @@ private slots:
         QTRY_COMPARE(beside->model()->rowCount(), 18);
         QCOMPARE(LotWindows().size(), 2);
 
-        AnswerWith(QStringLiteral("Cancel"));
+        const QPointer<QTimer> answering = AnswerWith(QStringLiteral("Cancel"));
         Drop(first, other);
-        QTest::qWait(200);
+        QTRY_VERIFY(answering.isNull());
+        QVERIFY(!first->isLoading());
         QCOMPARE(first->model()->rowCount(), 18);
         QCOMPARE(LotWindows().size(), 2);
         for (TLotForm *window : LotWindows())

@@ -31,9 +31,8 @@ Read ReadLot(const QByteArray &bytes)
     Read read;
     read.table = std::make_shared<LotTable>();
     LotTable &table = *read.table;
-    LotReading reading(
-        [&table](std::span<const std::string_view> names) { table.setHeader(names); },
-        [&table](const RowResult &row) { table.append(row); });
+    LotReading reading([&table](std::span<const std::string> names) { table.setHeader(names); },
+                       [&table](const RowResult &row) { table.append(row); });
     try {
         // In uneven pieces, as a file arrives.
         for (qsizetype at = 0; at < bytes.size(); at += 7)
@@ -162,7 +161,7 @@ private slots:
     void keepsCellsOfEveryLength()
     {
         LotTable table;
-        const std::vector<std::string_view> names{"lot", "package_diameter", "note"};
+        const std::vector<std::string> names{"lot", "package_diameter", "note"};
         table.setHeader(names);
         std::vector<std::string> texts;
         for (const std::size_t length :
@@ -172,7 +171,6 @@ private slots:
             const std::vector<std::string_view> cells{texts[i], texts[texts.size() - 1 - i],
                                                       std::string_view(texts[i]).substr(i > 0)};
             RowResult row;
-            row.number = i + 1;
             row.cells = cells;
             row.kind = i % 2 ? RowKind::Ok : RowKind::Invalid;
             row.shown = 360.0 + double(i);

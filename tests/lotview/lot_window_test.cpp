@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -28,6 +29,11 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 using namespace varlo;
 using namespace varlo::lotview;
@@ -86,6 +92,15 @@ QByteArray CommandOutput(const QStringList &arguments)
     return process.readAllStandardOutput();
 }
 
+QPushButton *CancelButton(const TLotForm &window)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->accessibleName() == QLatin1String("Cancel reading"))
+            return button;
+    }
+    return nullptr;
+}
+
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -104,11 +119,12 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName(QStringLiteral("varlo-lot-window-test"));
-        QSettings().clear();
         SetCurrentSeparators(Separators{u'.', u','});
     }
 
-    void cleanupTestCase() { QSettings().clear(); }
+    // Each test starts without a band or bins remembered by another.
+    void init() { QSettings().clear(); }
+    void cleanup() { QSettings().clear(); }
 
     void showsTheLotAndFollowsTheBand()
     {
@@ -147,7 +163,6 @@ private slots:
         TypeInto(window, "highEdit", "300");
         QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("<none>"));
         QVERIFY(!window.model()->band().range());
-        TypeInto(window, "highEdit", "372");
     }
 
     void theHistogramFiltersTheTableFromTheKeyboard()
@@ -367,11 +382,7 @@ private slots:
         QSignalSpy finished(&window, &TLotForm::loadFinished);
         window.openFile(big);
         QVERIFY(window.isLoading());
-        QPushButton *cancel = nullptr;
-        for (QPushButton *button : window.findChildren<QPushButton *>()) {
-            if (button->accessibleName() == QLatin1String("Cancel reading"))
-                cancel = button;
-        }
+        QPushButton *cancel = CancelButton(window);
         QVERIFY(cancel && cancel->isVisible());
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(finished.wait(20000));
@@ -381,6 +392,70 @@ private slots:
         // Read to the end, it replaces the lot.
         QVERIFY(Loaded(window, big));
         QCOMPARE(window.model()->rowCount(), 400000);
+    }
+
+    // A Cancel that comes once the thread has read the whole file, before the
+    // window has taken the lot, still keeps the lot shown before.
+    void aCancelAfterTheReadingIsStillFinal()
+    {
+        QTemporaryDir directory;
+        const QString other = directory.filePath("other.csv");
+        WriteFile(other, "package_diameter,tube_diameter,traverse,yarn_weight\n180,60,150,1250\n");
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        QSignalSpy finished(&window, &TLotForm::loadFinished);
+        window.openFile(other);
+        LotLoader *loader = nullptr;
+        for (LotLoader *child : window.findChildren<LotLoader *>()) {
+            if (child->path() == other)
+                loader = child;
+        }
+        QVERIFY(loader && loader->wait(20000));
+        CancelButton(window)->click();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+        QCOMPARE(window.model()->rowCount(), 18);
+        QVERIFY(!window.findChild<QMessageBox *>());
+    }
+
+#if defined(Q_OS_UNIX)
+    // A lot still being read, here from a pipe whose writer has not come, is
+    // replaced at once: the window waits for nothing of the reading it drops.
+    void replacingALotStillBeingReadWaitsForNothing()
+    {
+        QTemporaryDir directory;
+        const QString pipe = directory.filePath("pipe.csv");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        TLotForm window;
+        window.show();
+        window.openFile(pipe);
+        QPointer<LotLoader> replaced = window.findChild<LotLoader *>();
+        QVERIFY(replaced && replaced->path() == pipe);
+        QVERIFY(Loaded(window, ExampleLot));
+        QCOMPARE(window.model()->rowCount(), 18);
+        QVERIFY(replaced);
+        // Once a writer comes and goes, the reading dropped ends, and goes.
+        // It writes nothing: the reading may already be gone, and a write
+        // with no reader would end this test with SIGPIPE.
+        QVERIFY(QFile(pipe).open(QIODevice::WriteOnly));
+        QTRY_VERIFY(replaced.isNull());
+        QCOMPARE(window.model()->rowCount(), 18);
+    }
+#endif
+
+    // Whatever fails on the reading thread, here a receiver of its progress,
+    // ends as the loader's error rather than the program.
+    void anyFaultWhileReadingBecomesTheError()
+    {
+        LotLoader loader(ExampleLot, Band{}, std::nullopt);
+        connect(
+            &loader, &LotLoader::progressed, &loader,
+            [] { throw std::runtime_error("a receiver failed"); }, Qt::DirectConnection);
+        loader.start();
+        QVERIFY(loader.wait(20000));
+        QVERIFY(!loader.takeLot());
+        QCOMPARE(loader.error(), QStringLiteral("an unexpected fault: a receiver failed"));
     }
 };
 

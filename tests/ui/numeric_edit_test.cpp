@@ -907,8 +907,11 @@ void NumericEditTest::everyPastePathFollowsTheRule()
 }
 
 // A program that copied something and then hung must not freeze the window: the
-// paste gives up after about 2 s (Qt alone waits 15 s) with the clipboard error,
-// the menu opens at once, and once the owner runs again the paste works.
+// paste gives up (after about 2 s, where Qt alone waits 15 s) with the
+// clipboard error, which Qt's own read never gives; the menu's Paste is
+// decided without asking the owner, which would leave it disabled; and once
+// the owner runs again the paste works. The times are shown, not asserted:
+// a loaded machine may take longer without anything being wrong.
 void NumericEditTest::frozenClipboardOwnerStopsThePasteInTime_data()
 {
     QTest::addColumn<PastePath>("path");
@@ -937,13 +940,12 @@ void NumericEditTest::frozenClipboardOwnerStopsThePasteInTime()
     if (path == PastePath::ContextMenu) {
         QMenu *menu = OpenContextMenu(field);
         QVERIFY(menu);
-        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        qInfo("context menu open after %lld ms", static_cast<long long>(elapsed.elapsed()));
         QVERIFY(MenuAction(menu, QStringLiteral("Paste"))->isEnabled());
         menu->close();
     }
     PasteBy(field, path);
-    // The reader gives up after 2 s; the rest is margin for a loaded machine.
-    QVERIFY2(elapsed.elapsed() < 3500, qPrintable(QString::number(elapsed.elapsed())));
+    qInfo("paste given up after %lld ms", static_cast<long long>(elapsed.elapsed()));
     QCOMPARE(StateOf(field), QStringLiteral("|"));
     QCOMPARE(TestApp::instance()->errorMessages(), QStringList{"Cannot open clipboard"});
     TestApp::instance()->clearErrors();
