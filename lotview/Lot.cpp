@@ -250,6 +250,7 @@ void TLotForm::loaderFinished()
             loader->error().startsWith(QStringLiteral("missing column")) &&
             askForColumns(loader->source())) {
             updateActions();
+            emit loadFinished(false);
             return;
         }
         if (!loader->cancelled())
@@ -524,7 +525,21 @@ void TLotForm::pasteLotActionTrigger()
 bool TLotForm::askForColumns(const LotSource &source)
 {
     const LotPreview preview = ReadPreview(source, m_encodingMenu->encoding());
-    if (preview.header.isEmpty())
+    // Asked only where the file has columns enough for what is missing; the
+    // command's message says the rest.
+    qsizetype unclaimed = 0;
+    for (const QString &cell : preview.header)
+        unclaimed += lot::IsInputColumn(cell.toStdString()) ? 0 : 1;
+    qsizetype missing = 0;
+    for (const std::string_view needed : lot::ValueNames(lot::Shape::Cylindrical)) {
+        missing += std::ranges::none_of(preview.header,
+                                        [needed](const QString &cell) {
+                                            return lot::IsColumnNamed(cell.toStdString(), needed);
+                                        })
+                       ? 1
+                       : 0;
+    }
+    if (preview.header.isEmpty() || unclaimed < missing)
         return false;
     const std::vector<lot::ColumnName> remembered = RememberedColumnNames(preview.header);
     if (!remembered.empty() && remembered != source.columnNames) {

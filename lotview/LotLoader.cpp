@@ -2,8 +2,8 @@
 
 #include "lot/background.h"
 #include "lot/number_text.h"
-#include "lotview/LotText.h"
 #include "lot/row_estimate.h"
+#include "lotview/LotText.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
