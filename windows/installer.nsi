@@ -2,7 +2,9 @@
 ;   makensis -DVERSION=1.0.0 -DFOLDER=<program folder> -DOUTFILE=<installer.exe> installer.nsi
 ; It installs for the current user only, without administrator rights, into
 ; %LOCALAPPDATA%\Programs, adds a Start-menu folder and an entry in "Apps &
-; features", and runs unattended with /S (and /D=<folder> as the last option).
+; features", offers the program under "Open with" for .csv files (never as
+; their default program), and runs unattended with /S (and /D=<folder> as the
+; last option). The uninstaller removes exactly these.
 
 Unicode true
 ; 64-bit programs, so a 64-bit installer: Debian's makensis writes 32-bit ones
@@ -15,6 +17,13 @@ ManifestDPIAware true
 !define PRODUCT "Varlo Calculator"
 !define PUBLISHER "Varlo Calculator developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VarloCalculator"
+; "Open with" for the current user: the program's own key under Applications,
+; which names the command and the types it opens, and its name in the .csv
+; type's list. The type's default program (its ProgID) is left as it is.
+!define APP_KEY "Software\Classes\Applications\varlo-calculator.exe"
+!define OPEN_WITH_KEY "Software\Classes\.csv\OpenWithList"
+!define HKEY_CURRENT_USER 0x80000001
+!define SHCNE_ASSOCCHANGED 0x08000000
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -67,6 +76,14 @@ Section "Install"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+
+    WriteRegStr HKCU "${APP_KEY}" "FriendlyAppName" "${PRODUCT}"
+    WriteRegStr HKCU "${APP_KEY}\SupportedTypes" ".csv" ""
+    WriteRegStr HKCU "${APP_KEY}\DefaultIcon" "" "$INSTDIR\varlo-calculator.exe,0"
+    WriteRegStr HKCU "${APP_KEY}\shell\open\command" "" '"$INSTDIR\varlo-calculator.exe" "%1"'
+    WriteRegStr HKCU "${OPEN_WITH_KEY}\varlo-calculator.exe" "" ""
+    ; Explorer reads the associations again.
+    System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd
 
 Section "Uninstall"
@@ -81,4 +98,12 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+
+    DeleteRegKey HKCU "${APP_KEY}"
+    DeleteRegKey HKCU "${OPEN_WITH_KEY}\varlo-calculator.exe"
+    ; The type's keys only when nothing else is left in them: other programs'
+    ; entries and the type's default stay.
+    System::Call 'shlwapi::SHDeleteEmptyKeyW(p ${HKEY_CURRENT_USER}, w "${OPEN_WITH_KEY}")'
+    System::Call 'shlwapi::SHDeleteEmptyKeyW(p ${HKEY_CURRENT_USER}, w "Software\Classes\.csv")'
+    System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd

@@ -22,8 +22,9 @@ done
 
 entry=$prefix/share/applications/$app_id.desktop
 desktop-file-validate "$entry"
-for line in 'Name=Varlo Calculator' 'Exec=varlo-calculator' 'Icon=varlo-calculator' \
-            'Categories=Utility;Calculator;' 'StartupWMClass=varlo-calculator'; do
+for line in 'Name=Varlo Calculator' 'Exec=varlo-calculator %F' 'Icon=varlo-calculator' \
+            'Categories=Utility;Calculator;' 'StartupWMClass=varlo-calculator' \
+            'MimeType=text/csv;text/tab-separated-values;'; do
     grep -qxF "$line" "$entry" || fail "missing in desktop entry: $line"
 done
 
@@ -31,7 +32,8 @@ done
 # show the program without a way to start it.
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 for line in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
-            '<binary>varlo-calculator</binary>' '<binary>varlo-density</binary>' '<project_license>MIT</project_license>'; do
+            '<binary>varlo-calculator</binary>' '<binary>varlo-density</binary>' '<project_license>MIT</project_license>' \
+            '<mediatype>text/csv</mediatype>' '<mediatype>text/tab-separated-values</mediatype>'; do
     grep -qF "$line" "$metainfo" 2>/dev/null || fail "missing in $metainfo: $line"
 done
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads the running program through the Linux accessibility bus, as a screen
 # reader does: starts its own session bus, the accessibility bus and a small
-# window manager on the X server that xvfb-run started, then lets
+# window manager on the X server that tests/with_xvfb.sh started, then lets
 # e2e_accessibility.py walk the windows and compute through them.
 set -euo pipefail
 program=$1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the built program as a user would, on the X server that xvfb-run started,
+# Runs the built program as a user would, on the X server that tests/with_xvfb.sh started,
 # with a small window manager for Alt+F4: opens the cylindrical calculator from
 # the keyboard, computes a density, copies the result to the clipboard, closes
 # the calculator and the program, and checks the exit status.

@@ -3,7 +3,7 @@
 # and espeak-ng (speaking into ALSA's null device) against the program, drives
 # the cylindrical calculator from the keyboard, and reads from Orca's debug log
 # what it spoke. Starts its own session bus, the accessibility bus and openbox
-# on the X server that xvfb-run started.
+# on the X server that tests/with_xvfb.sh started.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

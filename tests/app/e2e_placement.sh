@@ -2,7 +2,7 @@
 # Where the real program's windows stand under a real window manager: the outer
 # frame of the main window centred on the desktop and each calculator's outer
 # frame on the screen, within 2 pixels, from the first appearance on. Runs on
-# the X server that xvfb-run started, once under each window manager named
+# the X server that tests/with_xvfb.sh started, once under each window manager named
 # (default: openbox and jwm), measuring with xwininfo and the window manager's
 # _NET_FRAME_EXTENTS (xprop).
 #   e2e_placement.sh PROGRAM [openbox|jwm ...]

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the built program on the X server that xvfb-run started, as the desktop
+# Runs the built program on the X server that tests/with_xvfb.sh started, as the desktop
 # around it may treat it: with no display or a refused one, with no session bus,
 # and ended by SIGTERM, SIGHUP or SIGINT while a calculator and an error box are
 # open. Each start has a HOME and runtime folder of its own, which must stay
@@ -70,7 +70,7 @@ check_no_display() {
 }
 
 # A display number with neither a socket nor a lock file: no X server there,
-# whichever numbers xvfb-run took for this test or for others running beside it.
+# whichever numbers the X servers of this test and of others beside it took.
 free_display() {
     local n
     for n in $(seq 90 999); do

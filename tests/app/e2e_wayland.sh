@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built program on a Wayland compositor, with no X11 display in its
 # environment and no platform chosen for it: Qt must pick Wayland itself. The
-# compositor is weston, nested in the X server that xvfb-run started (weston's
+# compositor is weston, nested in the X server that tests/with_xvfb.sh started (weston's
 # x11 backend): its headless backend has no seat, so no keyboard and no
 # clipboard. Keys typed with xdotool reach weston's window and so the program;
 # the program's Wayland protocol log shows when its windows get the keyboard.

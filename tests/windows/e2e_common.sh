@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Shared by the Windows end-to-end scripts (sourced): Wine's windows on the X
-# server that xvfb-run started, under a window manager (without one,
+# server that tests/with_xvfb.sh started, under a window manager (without one,
 # keystrokes sent to Wine's windows can be lost). Every call to an X tool is
 # bounded: one hung once.
 
