@@ -46,6 +46,10 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // The title goes into the application name, not the display name: Qt on X11
     // appends a display name to every window caption.
     setApplicationName(QString::fromLatin1(ApplicationTitle));
+    // Where the settings are kept (~/.config/Varlo on Linux, the registry's
+    // Software\Varlo on Windows); the domain is reserved, as no real one is ours.
+    setOrganizationName(QStringLiteral("Varlo"));
+    setOrganizationDomain(QStringLiteral("varlo.example"));
     setDesktopFileName(QString::fromLatin1(DesktopName));
     setWindowIcon(ProgramIcon());
     ReadSystemSeparators();

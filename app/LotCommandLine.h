@@ -13,5 +13,8 @@ namespace varlo
 // usual. Otherwise the program's exit status, after the lot windows close
 // (or at once for --help or a usage error).
 std::optional<int> RunLotCommandLine(QApplication &application);
+// Before the application object: `--report` draws off screen, needing no
+// display.
+void PrepareLotCommandLine(int argc, char *argv[]);
 
 } // namespace varlo

@@ -10,6 +10,7 @@
 int main(int argc, char *argv[])
 {
     varlo::KeepSessionBusFromAutolaunching();
+    varlo::PrepareLotCommandLine(argc, argv);
     std::optional<varlo::Application> application;
     {
         // Qt picks the platform (Wayland, X11, or what -platform or

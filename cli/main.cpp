@@ -2,15 +2,15 @@
 // given on the command line or for every package of a lot in a CSV file.
 
 #include "calc/errors.h"
-#include "calc/field_entry.h"
 #include "cli/console.h"
 #include "cli/progress.h"
 #include "lot/group_statistics.h"
 #include "lot/lot.h"
-#include "lot/number_text.h"
 #include "lot/package_values.h"
+#include "lot/range_argument.h"
 #include "lot/run_statistics.h"
 #include "lot/statistics_text.h"
+#include "output/TargetFile.h"
 #include "regional/LocaleSeparators.h"
 
 #include <QCommandLineParser>
@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -116,8 +115,11 @@ struct Options {
                               "replaced only once the whole lot has been read.",
                               "FILE"};
     QCommandLineOption summary{
-        "summary", "Write a summary of the lot to standard error: counts, mean, "
-                   "sample standard deviation, coefficient of variation, minimum and maximum."};
+        "summary", "Write a summary of the lot to standard error: counts, with --range those "
+                   "inside, below and above it, and over every package with a density, in range "
+                   "or not: mean, sample standard deviation, coefficient of variation, minimum "
+                   "and maximum; with --range also Cp and Cpk (Cpu or Cpl for one limit) from "
+                   "that standard deviation."};
     QCommandLineOption range{"range",
                              "Mark rows whose density lies outside LOW to HIGH (either may be "
                              "left out) as 'out of range'.",
@@ -248,42 +250,6 @@ std::optional<std::vector<ColumnName>> ColumnNamesFrom(const QStringList &values
     return names;
 }
 
-// A bound of --range, read as a package value; empty text is no bound.
-std::optional<double> BoundFrom(const QString &text, double none, const Separators &separators)
-{
-    if (text.isEmpty())
-        return none;
-    const std::string bytes = Utf8(text);
-    ValueText value;
-    ReadValueText(bytes, separators, value);
-    if (value.form == ValueForm::Tenths)
-        return static_cast<double>(value.tenths) / 10.0;
-    if (value.form != ValueForm::Other || !ReadDecimalText(value.plain, separators.decimal))
-        return std::nullopt;
-    try {
-        const std::optional<FieldText> shown = EnterByPaste(text.toStdU16String(), 1, separators);
-        if (shown)
-            return ReadNumberValue(*shown, separators);
-    } catch (const EOverflow &) {
-    }
-    return std::nullopt;
-}
-
-std::optional<DensityRange> RangeFrom(const QString &value, const Separators &separators)
-{
-    const QStringList bounds = value.split(u':');
-    if (bounds.size() != 2)
-        return std::nullopt;
-    DensityRange range;
-    const std::optional<double> low = BoundFrom(bounds[0], range.low, separators);
-    const std::optional<double> high = BoundFrom(bounds[1], range.high, separators);
-    if (!low || !high || *low > *high)
-        return std::nullopt;
-    range.low = *low;
-    range.high = *high;
-    return range;
-}
-
 int CalculateOnePackage(Shape shape, const QStringList &values, const Separators &separators)
 {
     const QStringList names = ArgumentNames(shape);
@@ -320,34 +286,39 @@ int CalculateOnePackage(Shape shape, const QStringList &values, const Separators
                       Utf8(values[qsizetype(result.invalidValue)]) + "'");
 }
 
-// Where the lot's CSV goes: standard output, or a file that replaces FILE
-// only when the lot has been read to its end.
+// Where the lot's CSV goes: standard output, or FILE as every output of this
+// program is written (TargetFile): a regular file replaced only when the lot
+// has been read to its end, a device or FIFO written directly.
 class LotOutput
 {
 public:
     explicit LotOutput(const QString &path)
     {
         if (!path.isEmpty())
-            m_file = std::make_unique<QSaveFile>(path);
+            m_file = std::make_unique<output::TargetFile>(path);
     }
 
     bool open()
     {
-        if (m_file)
-            return m_file->open(QIODevice::WriteOnly);
-        UseBinaryMode(stdout);
-        return true;
+        if (!m_file) {
+            UseBinaryMode(stdout);
+            return true;
+        }
+        if (m_file->open())
+            return true;
+        m_error = Utf8(m_file->error());
+        return false;
     }
     bool write(std::string_view bytes)
     {
         if (m_failed)
             return false;
         const bool written =
-            m_file ? m_file->write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size())
+            m_file ? m_file->write(bytes)
                    : std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
         m_failed = !written;
         if (m_failed)
-            m_error = m_file ? Utf8(m_file->errorString()) : std::strerror(errno);
+            m_error = m_file ? Utf8(m_file->error()) : std::strerror(errno);
         return written;
     }
     bool failed() const { return m_failed; }
@@ -358,7 +329,7 @@ public:
             return false;
         if (m_file) {
             if (!m_file->commit()) {
-                m_error = Utf8(m_file->errorString());
+                m_error = Utf8(m_file->error());
                 m_failed = true;
             }
         } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -370,17 +341,20 @@ public:
     void cancel()
     {
         if (m_file)
-            m_file->cancelWriting();
+            m_file->cancel();
     }
     std::string error() const { return m_error; }
-    bool toTerminal() const { return !m_file && IsTerminal(stdout); }
+    // Whether what is written may show on a terminal: a device (/dev/tty)
+    // might, so the progress line keeps away from it too.
+    bool toTerminal() const { return m_file ? m_file->direct() : IsTerminal(stdout); }
+    bool replacesFile() const { return m_file && !m_file->direct(); }
     std::string name() const
     {
-        return m_file ? QuotedName(m_file->fileName()) : std::string("standard output");
+        return m_file ? QuotedName(m_file->path()) : std::string("standard output");
     }
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<output::TargetFile> m_file;
     bool m_failed = false;
     std::string m_error;
 };
@@ -441,13 +415,13 @@ private:
     LotRun m_run;
 };
 
-// Writes the groups' CSV to `path`, replacing it only when all is written.
+// Writes the groups' CSV to `path` as every output is written (TargetFile):
+// a regular file replaced only when all is written, a device written directly.
 bool WriteGroups(const QString &path, const std::string &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-        Complain(QuotedName(path) + ": " + Utf8(file.errorString()));
+    output::TargetFile file(path);
+    if (!file.open() || !file.write(text) || !file.commit()) {
+        Complain(QuotedName(path) + ": " + Utf8(file.error()));
         return false;
     }
     return true;
@@ -590,18 +564,19 @@ int CalculateLot(const QString &path, const QString &outputPath, const LotOption
     progress.clear();
     if (result != ExitOk) {
         output.cancel();
-        if (!outputPath.isEmpty())
+        if (output.replacesFile())
             Complain(output.name() + " left as it was");
         return result;
     }
     if (!output.commit()) {
         Complain(output.name() + ": write error: " + output.error());
+        if (output.replacesFile())
+            Complain(output.name() + " left as it was");
         return ExitTrouble;
     }
     const Separators separators = lot.separators().value_or(Separators{});
     if (request.summary) {
-        std::fputs(FormatSummary(lot.summary(), separators, lotOptions.range.has_value()).c_str(),
-                   stderr);
+        std::fputs(FormatSummary(lot.summary(), separators).c_str(), stderr);
         std::fputs(figures.runSummary(separators).c_str(), stderr);
     }
     if (figures.grouped()) {
@@ -696,7 +671,7 @@ int Run(int argc, char *argv[])
         return UsageError(columnError);
     lotOptions.columnNames = *columnNames;
     if (parser.isSet(options.range)) {
-        lotOptions.range = RangeFrom(parser.value(options.range), argumentSeparators);
+        lotOptions.range = ReadRangeArgument(Utf8(parser.value(options.range)), argumentSeparators);
         if (!lotOptions.range)
             return UsageError("--range takes LOW:HIGH, two numbers with LOW not above HIGH");
     }

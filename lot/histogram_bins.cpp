@@ -1,5 +1,7 @@
 #include "lot/histogram_bins.h"
 
+#include "lot/summary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -63,7 +65,7 @@ double Tenths(double shown)
 
 std::uint64_t Bins::total() const
 {
-    return std::accumulate(counts.begin(), counts.end(), std::uint64_t(0));
+    return std::accumulate(counts.begin(), counts.end(), below + above);
 }
 
 double FreedmanDiaconisWidth(std::span<const double> tenths)
@@ -128,6 +130,80 @@ Bins MakeBinsOfTenths(std::span<const double> tenths, std::optional<double> fixe
         const double slot = std::floor((value - bins.start) / width);
         const auto index = std::size_t(std::clamp(slot, 0.0, double(bins.counts.size() - 1)));
         ++bins.counts[index];
+    }
+    return bins;
+}
+
+double RoundBinWidth(double tenths)
+{
+    for (double power = 1.0;; power *= 10.0) {
+        // 2.5 only from 1 g/dm3 on, where it is a whole number of tenths.
+        for (const double step : {1.0, 2.0, 2.5, 5.0}) {
+            const double width = step * power;
+            if ((step != 2.5 || power >= 10.0) && width >= tenths)
+                return width;
+        }
+    }
+}
+
+Bins MakeLotBins(std::span<const double> tenths, std::optional<double> fixedWidth,
+                 const DensityRange *band)
+{
+    Bins bins;
+    if (tenths.empty())
+        return bins;
+    double width = fixedWidth ? std::max(1.0, std::round(*fixedWidth))
+                              : RoundBinWidth(FreedmanDiaconisWidth(tenths));
+    std::vector<double> values(tenths.begin(), tenths.end());
+    const double median = Quantile(values, 0.5);
+    // The densities that are not far: the median's own is always one.
+    double nearMin = median;
+    double nearMax = median;
+    for (const double value : tenths) {
+        if (value >= median * 0.5 && value <= median * 1.5) {
+            nearMin = std::min(nearMin, value);
+            nearMax = std::max(nearMax, value);
+        }
+    }
+    // The band's limits in tenths: the lowest shown density inside, and the
+    // lowest above it.
+    std::optional<double> low;
+    std::optional<double> high;
+    if (band && band->hasLow())
+        low = Tenths(band->low);
+    if (band && band->hasHigh())
+        high = Tenths(band->high) + 1.0;
+    const double anchor = low ? *low : high ? *high : 0.0;
+    const auto binsOver = [&](double w, double &start) {
+        double from = nearMin;
+        double to = nearMax;
+        for (const std::optional<double> &limit : {low, high}) {
+            if (limit) {
+                from = std::min(from, *limit);
+                to = std::max(to, *limit);
+            }
+        }
+        start = anchor + std::floor((from - anchor) / w) * w;
+        return std::floor((to - start) / w) + 1.0;
+    };
+    double start = 0.0;
+    while (binsOver(width, start) > double(MaxBins))
+        width = RoundBinWidth(width + 1.0);
+    bins.width = width;
+    bins.start = start;
+    bins.counts.assign(std::size_t(binsOver(width, start)), 0);
+    bins.start = start;
+    const double end = bins.highEdge(bins.counts.size() - 1);
+    for (const double value : tenths) {
+        if (value < bins.start) {
+            bins.lowest = bins.below == 0 ? value : std::min(bins.lowest, value);
+            ++bins.below;
+        } else if (value >= end) {
+            bins.highest = bins.above == 0 ? value : std::max(bins.highest, value);
+            ++bins.above;
+        } else {
+            ++bins.counts[std::size_t(std::floor((value - bins.start) / width))];
+        }
     }
     return bins;
 }

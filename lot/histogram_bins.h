@@ -13,6 +13,8 @@
 namespace varlo::lot
 {
 
+struct DensityRange;
+
 // The most bins a histogram draws; wider bins are taken rather than more.
 inline constexpr std::size_t MaxBins = 200;
 
@@ -23,6 +25,12 @@ struct Bins {
     double start = 0.0; // the first bin's lower edge, in tenths
     double width = 1.0; // in tenths, a whole number of them
     std::vector<std::uint64_t> counts;
+    // Densities far from the rest (MakeLotBins), gathered beyond the bins
+    // rather than stretching them: how many, and the farthest of them.
+    std::uint64_t below = 0;
+    std::uint64_t above = 0;
+    double lowest = 0.0; // in tenths
+    double highest = 0.0;
 
     // Bin i holds the tenths from lowEdge(i) up to, not including, highEdge(i).
     double lowEdge(std::size_t i) const { return start + width * double(i); }
@@ -41,5 +49,19 @@ double FreedmanDiaconisWidth(std::span<const double> tenths);
 // bins.
 Bins MakeBinsOfTenths(std::span<const double> tenths,
                       std::optional<double> fixedWidth = std::nullopt);
+
+// The round width at or above `tenths`: 1, 2 or 5 tenths, then 1, 2, 2.5 or
+// 5 times a power of ten g/dm3, in tenths.
+double RoundBinWidth(double tenths);
+
+// The histogram of the lot window and its report: bins of a round width (the
+// Freedman-Diaconis width rounded up, or `fixedWidth` as given) with an edge
+// on the band's lower limit (its upper one without a lower), covering both
+// limits, and with densities below half or above one and a half times the
+// lot's median gathered into `below` and `above`: no winding gives those, a
+// typing error does (1805 mm for 180.5), and one such must not squeeze the
+// lot into a corner of the axis. `band` may be null.
+Bins MakeLotBins(std::span<const double> tenths, std::optional<double> fixedWidth,
+                 const DensityRange *band);
 
 } // namespace varlo::lot

@@ -60,12 +60,6 @@ std::string Printable(std::string_view text)
     return result;
 }
 
-std::string Narrow(FieldTextView text)
-{
-    // Shown numbers are digits, separators and a minus sign only.
-    return std::string(text.begin(), text.end());
-}
-
 constexpr std::string_view ShapeColumn = "shape";
 
 std::optional<Shape> ShapeNamed(std::string_view text)
@@ -93,84 +87,6 @@ std::string Quoted(std::string_view name)
 }
 
 } // namespace
-
-void LotSummary::add(RowStatus status, double density, double shown, std::uint64_t row)
-{
-    ++rows;
-    switch (status) {
-    case RowStatus::Ok:
-        ++ok;
-        break;
-    case RowStatus::NoResult:
-        ++noResult;
-        return;
-    case RowStatus::Invalid:
-        ++invalid;
-        return;
-    case RowStatus::Overflow:
-        ++overflow;
-        return;
-    case RowStatus::OutOfRange:
-        // Counted, but kept out of the statistics: they describe the packages
-        // that passed, against which the rejected ones are judged.
-        ++outOfRange;
-        return;
-    }
-    ++densities;
-    const double delta = density - mean;
-    mean += delta / static_cast<double>(densities);
-    squaredDeviations += delta * (density - mean);
-    // Compared as shown, so the row named is the first that shows the value.
-    if (densities == 1 || shown < minimum) {
-        minimum = shown;
-        minimumRow = row;
-    }
-    if (densities == 1 || shown > maximum) {
-        maximum = shown;
-        maximumRow = row;
-    }
-}
-
-double LotSummary::standardDeviation() const
-{
-    if (densities < 2)
-        return 0.0;
-    return std::sqrt(squaredDeviations / static_cast<double>(densities - 1));
-}
-
-std::string FormatSummary(const LotSummary &summary, const Separators &separators, bool withRange)
-{
-    const auto number = [&separators](double value) {
-        return Narrow(WriteNumberValue(value, 1, separators));
-    };
-    const auto count = [](std::uint64_t value) { return std::to_string(value); };
-    std::string text = "rows read: " + count(summary.rows) + "\nok: " + count(summary.ok) +
-                       "\nno result: " + count(summary.noResult) +
-                       "\ninvalid: " + count(summary.invalid) +
-                       "\noverflow: " + count(summary.overflow) + "\n";
-    if (withRange)
-        text += "out of range: " + count(summary.outOfRange) + "\n";
-    if (summary.blankLines != 0)
-        text += "blank lines skipped: " + count(summary.blankLines) + "\n";
-    if (summary.encoding != TextEncoding::Utf8)
-        text += "encoding: " + std::string(EncodingName(summary.encoding)) + ", written as UTF-8\n";
-    if (summary.firstWindows1252Row != 0) {
-        text += "encoding: not UTF-8 from row " + count(summary.firstWindows1252Row) +
-                "; cells passed through byte for byte, quoted in statuses as Windows-1252\n";
-    }
-    if (summary.densities == 0)
-        return text + "no densities\n";
-    const double deviation = summary.standardDeviation();
-    text += "mean: " + number(summary.mean) + " g/dm3\n";
-    text += "standard deviation: " + number(deviation) + " g/dm3\n";
-    if (summary.mean != 0.0)
-        text += "coefficient of variation: " + number(100.0 * deviation / summary.mean) + " %\n";
-    text +=
-        "minimum: " + number(summary.minimum) + " g/dm3 (row " + count(summary.minimumRow) + ")\n";
-    text +=
-        "maximum: " + number(summary.maximum) + " g/dm3 (row " + count(summary.maximumRow) + ")\n";
-    return text;
-}
 
 std::vector<std::string_view> NeededColumns()
 {
@@ -362,6 +278,7 @@ DensityLot::DensityLot(LotOptions options, Output output, RowHandler onRow)
       m_reader([this](const std::vector<std::string_view> &cells) { record(cells); },
                options.delimiter)
 {
+    m_summary.range = options.range;
 }
 
 std::optional<Separators> DensityLot::separators() const

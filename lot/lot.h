@@ -5,13 +5,13 @@
 #include "lot/csv_reader.h"
 #include "lot/csv_writer.h"
 #include "lot/package_values.h"
+#include "lot/summary.h"
 #include "lot/text_encoding.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -27,15 +27,6 @@
 
 namespace varlo::lot
 {
-
-// Densities counted as in range, compared as the result field shows them;
-// both bounds belong to the range.
-struct DensityRange {
-    double low = -std::numeric_limits<double>::infinity();
-    double high = std::numeric_limits<double>::infinity();
-
-    bool holds(double shown) const { return shown >= low && shown <= high; }
-};
 
 // A column a calculation needs under the name a file's header gives it, as
 // `--column package_diameter=Wickeldurchmesser` says.
@@ -81,8 +72,6 @@ public:
     using LotError::LotError;
 };
 
-enum class RowStatus { Ok, NoResult, Invalid, Overflow, OutOfRange };
-
 // Rows count from 1 for the first row below the header, blank lines left out:
 // the number of the row read after `index` others.
 constexpr std::uint64_t RowNumber(std::uint64_t index)
@@ -93,42 +82,6 @@ constexpr std::uint64_t RowNumber(std::uint64_t index)
 // How much of a lot's file is read and fed at a time: large enough that a
 // chunk's costs vanish beside its rows, small enough to stay in the cache.
 inline constexpr std::size_t ReadChunkBytes = 256 * 1024;
-
-// The counts of a lot, and the statistics of its ok rows (with a range, those
-// inside it).
-struct LotSummary {
-    std::uint64_t rows = 0;
-    std::uint64_t ok = 0;
-    std::uint64_t noResult = 0;
-    std::uint64_t invalid = 0;
-    std::uint64_t overflow = 0;
-    std::uint64_t outOfRange = 0;
-    std::uint64_t blankLines = 0; // skipped, not counted in `rows`
-    // UTF-16 is read as its UTF-8, which the output is written in.
-    TextEncoding encoding = TextEncoding::Utf8;
-    // The first row whose status quotes text that is not UTF-8 and shows it
-    // read as Windows-1252; 0 when none does. The cells themselves pass
-    // through byte for byte.
-    std::uint64_t firstWindows1252Row = 0;
-
-    std::uint64_t densities = 0;
-    double mean = 0.0;
-    double squaredDeviations = 0.0; // Welford's running sum
-    double minimum = 0.0;           // as shown
-    double maximum = 0.0;
-    std::uint64_t minimumRow = 0; // the first row that shows the minimum
-    std::uint64_t maximumRow = 0;
-
-    // `density` as calculated goes into the mean and the deviation, `shown` as
-    // the result field shows it into the minimum and maximum.
-    void add(RowStatus status, double density, double shown, std::uint64_t row);
-    // The sample standard deviation (divided by n - 1); 0 below two densities.
-    double standardDeviation() const;
-    bool allOk() const { return ok == rows; }
-};
-
-// The summary as lines of text, numbers with one decimal in `separators`.
-std::string FormatSummary(const LotSummary &summary, const Separators &separators, bool withRange);
 
 // Whether a header cell names the column `name`: ASCII letters in either
 // case, blanks around it ignored.

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,12 +21,20 @@ namespace varlo::lotview
 namespace
 {
 
+// "1 package", "1,250 packages".
+QString Packages(std::uint64_t count)
+{
+    return count == 1 ? QStringLiteral("1 package")
+                      : QStringLiteral("%1 packages").arg(QLocale().toString(qulonglong(count)));
+}
+
 // Where the parts of a histogram go inside the area it is drawn in.
 struct Frame {
     QRectF plot;
     double first = 0.0; // tenths at the plot's left edge
     double last = 1.0;  // and at its right edge
     std::uint64_t top = 1;
+    std::uint64_t countStep = 1;
 
     qreal x(double tenths) const
     {
@@ -34,25 +43,18 @@ struct Frame {
     qreal y(double count) const { return plot.bottom() - count / double(top) * plot.height(); }
 };
 
-Frame FrameFor(const QRectF &area, const HistogramPicture &picture, const QFont &font)
+// Where the far densities' bars stand: one bin wide, apart from the others.
+double BelowSlot(const lot::Bins &bins)
 {
-    const QFontMetricsF metrics(font);
-    Frame frame;
-    const lot::Bins &bins = picture.bins;
-    if (!bins.counts.empty()) {
-        frame.first = bins.start;
-        frame.last = bins.highEdge(bins.counts.size() - 1);
-        frame.top = std::max<std::uint64_t>(1, *std::ranges::max_element(bins.counts));
-    }
-    const qreal left = metrics.horizontalAdvance(QString::number(frame.top)) + metrics.height();
-    const qreal top = metrics.height() * 2.4; // room for the names of the marks
-    const qreal bottom = metrics.height() * 2.8;
-    frame.plot = area.adjusted(left, top, -metrics.height(), -bottom);
-    return frame;
+    return bins.start - 1.6 * bins.width;
+}
+double AboveSlot(const lot::Bins &bins)
+{
+    return bins.highEdge(bins.counts.size() - 1) + 0.6 * bins.width;
 }
 
-// A step between axis labels of 1, 2 or 5 times a power of ten tenths, wide
-// enough for `labels` labels at most.
+// A step between labels of 1, 2 or 5 times a power of ten, wide enough for
+// `labels` labels at most over `span`.
 double TickStep(double span, double labels)
 {
     const double rough = span / std::max(1.0, labels);
@@ -67,6 +69,201 @@ double TickStep(double span, double labels)
     return step;
 }
 
+Frame FrameFor(const QRectF &area, const HistogramPicture &picture, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    Frame frame;
+    const lot::Bins &bins = picture.bins;
+    if (!bins.counts.empty()) {
+        frame.first = bins.below ? BelowSlot(bins) : bins.start;
+        frame.last =
+            bins.above ? AboveSlot(bins) + bins.width : bins.highEdge(bins.counts.size() - 1);
+        std::uint64_t most = std::max(bins.below, bins.above);
+        most = std::max(most, *std::ranges::max_element(bins.counts));
+        most = std::max<std::uint64_t>(1, most);
+        // The count axis ends on a tick.
+        const double lines = std::max(2.0, area.height() / (metrics.height() * 2.5));
+        frame.countStep = std::uint64_t(TickStep(double(most), lines));
+        frame.top = (most + frame.countStep - 1) / frame.countStep * frame.countStep;
+    }
+    const qreal left =
+        metrics.horizontalAdvance(QLocale().toString(qulonglong(frame.top))) + metrics.height();
+    const qreal top = metrics.height() * 2.4;    // room for the names of the marks
+    const qreal bottom = metrics.height() * 3.4; // labels, far values, the unit
+    frame.plot = area.adjusted(left, top, -metrics.height(), -bottom);
+    return frame;
+}
+
+// Whether a bin lies outside the band, by its middle.
+bool OutsideBand(const lot::Bins &bins, std::size_t i, const Band &band)
+{
+    const double middle = (bins.lowEdge(i) + bins.highEdge(i)) / 2.0;
+    return (band.low && middle < lot::Tenths(*band.low)) ||
+           (band.high && middle > lot::Tenths(*band.high) + 1.0);
+}
+
+// The band behind everything, its limits drawn as lines so that it is seen
+// without its colour too.
+void DrawBand(QPainter &painter, const Frame &frame, const HistogramPicture &picture,
+              const QPalette &palette)
+{
+    const Band &band = picture.band;
+    if (!band.low && !band.high)
+        return;
+    const QRectF &plot = frame.plot;
+    const qreal from = band.low ? frame.x(lot::Tenths(*band.low)) : plot.left();
+    const qreal to = band.high ? frame.x(lot::Tenths(*band.high) + 1.0) : plot.right();
+    const QRectF shaded =
+        QRectF(QPointF(from, plot.top()), QPointF(to, plot.bottom())).intersected(plot);
+    QColor colour = palette.color(QPalette::Highlight);
+    colour.setAlphaF(0.16f);
+    painter.fillRect(shaded, colour);
+    painter.setPen(QPen(palette.color(QPalette::WindowText), 1.0, Qt::DotLine));
+    for (const qreal edge : {from, to}) {
+        if (edge > plot.left() && edge < plot.right())
+            painter.drawLine(QPointF(edge, plot.top()), QPointF(edge, plot.bottom()));
+    }
+}
+
+// Bars, outlined in the text colour so they stand out on any background;
+// those outside the band hatched, not only lighter.
+void DrawBars(QPainter &painter, const Frame &frame, const HistogramPicture &picture,
+              const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const lot::Bins &bins = picture.bins;
+    QColor inside = palette.color(QPalette::Highlight);
+    inside.setAlphaF(0.75f);
+    QColor outside = inside;
+    outside.setAlphaF(0.35f);
+    const auto bar = [&](double from, double to, std::uint64_t count, bool out, bool selected) {
+        const QRectF rect(QPointF(frame.x(from), frame.y(double(count))),
+                          QPointF(frame.x(to), frame.plot.bottom()));
+        painter.setPen(QPen(text, 0.8));
+        painter.setBrush(out ? outside : inside);
+        painter.drawRect(rect);
+        if (out) {
+            painter.setBrush(QBrush(text, Qt::FDiagPattern));
+            painter.drawRect(rect);
+        }
+        if (selected) {
+            painter.setBrush(QBrush(text, Qt::BDiagPattern));
+            painter.setPen(QPen(text, 2.0));
+            painter.drawRect(rect);
+        }
+    };
+    for (std::size_t i = 0; i < bins.counts.size(); ++i) {
+        if (bins.counts[i] != 0)
+            bar(bins.lowEdge(i), bins.highEdge(i), bins.counts[i],
+                OutsideBand(bins, i, picture.band), picture.selected == i);
+    }
+    // The far densities, each group with its count and its farthest value.
+    const QFontMetricsF metrics(painter.font());
+    const auto far = [&](double slot, std::uint64_t count, double farthest) {
+        bar(slot, slot + bins.width, count, true, false);
+        painter.setPen(text);
+        const QString label = QLocale().toString(qulonglong(count));
+        const qreal middle = frame.x(slot + bins.width / 2);
+        painter.drawText(
+            QPointF(middle - metrics.horizontalAdvance(label) / 2, frame.y(double(count)) - 3),
+            label);
+        const QString value = QStringLiteral("far: %1").arg(DensityText(farthest / 10.0));
+        painter.drawText(QPointF(middle - metrics.horizontalAdvance(value) / 2,
+                                 frame.plot.bottom() + 4 + metrics.ascent() + metrics.height()),
+                         value);
+    };
+    if (bins.below)
+        far(BelowSlot(bins), bins.below, bins.lowest);
+    if (bins.above)
+        far(AboveSlot(bins), bins.above, bins.highest);
+    painter.setBrush(Qt::NoBrush);
+}
+
+void DrawAxes(QPainter &painter, const QRectF &area, const Frame &frame, const lot::Bins &bins,
+              const QPalette &palette)
+{
+    const QFontMetricsF metrics(painter.font());
+    const QRectF &plot = frame.plot;
+    painter.setPen(QPen(palette.color(QPalette::WindowText), 1.0));
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    const double from = bins.start;
+    const double to = bins.highEdge(bins.counts.size() - 1);
+    const double labelWidth = metrics.horizontalAdvance(DensityText(to / 10.0)) * 1.6;
+    const double pixels = frame.x(to) - frame.x(from);
+    // Ticks on multiples of the bins' width, so that they stand on edges.
+    const double step =
+        std::max(1.0, std::round(TickStep((to - from) / bins.width, pixels / labelWidth))) *
+        bins.width;
+    for (double tick = from; tick <= to + 1e-9; tick += step) {
+        const qreal x = frame.x(tick);
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
+        const QString label = DensityText(tick / 10.0);
+        const qreal width = metrics.horizontalAdvance(label);
+        // Kept inside the area: the last label is never cut.
+        const qreal left = std::clamp(x - width / 2, area.left(), area.right() - width);
+        painter.drawText(QPointF(left, plot.bottom() + 4 + metrics.ascent()), label);
+    }
+    painter.drawText(QRectF(plot.left(), plot.bottom() + metrics.height() * 2 + 2, plot.width(),
+                            metrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("density in g/dm3"));
+    for (std::uint64_t count = 0; count <= frame.top; count += frame.countStep) {
+        const qreal y = frame.y(double(count));
+        painter.drawLine(QPointF(plot.left() - 4, y), QPointF(plot.left(), y));
+        const QString label = QLocale().toString(qulonglong(count));
+        painter.drawText(QPointF(plot.left() - 6 - metrics.horizontalAdvance(label),
+                                 y + metrics.ascent() / 2 - 1),
+                         label);
+    }
+}
+
+// The mean and ±2 SD: thin lines named with their values above the plot; a
+// mark beyond the plot stands at its edge with an arrow.
+void DrawMarks(QPainter &painter, const QRectF &area, const Frame &frame,
+               const HistogramPicture &picture, const QPalette &palette)
+{
+    if (!picture.mean)
+        return;
+    const QFontMetricsF metrics(painter.font());
+    const QRectF &plot = frame.plot;
+    const QColor text = palette.color(QPalette::WindowText);
+    // The mean named on the first line above the plot, the ±2 SD marks on
+    // the second, each name on the far side of its line, so that close marks
+    // never write over each other.
+    const auto mark = [&](double value, const QString &name, Qt::PenStyle style, int line,
+                          Qt::Alignment side) {
+        qreal x = frame.x(value * 10.0 + 0.5);
+        QString label = QStringLiteral("%1 %2").arg(name, DensityText(value));
+        if (x < plot.left()) {
+            x = plot.left();
+            label = QStringLiteral("\u25C0 ") + label;
+            side = Qt::AlignRight;
+        } else if (x > plot.right()) {
+            x = plot.right();
+            label += QStringLiteral(" \u25B6");
+            side = Qt::AlignLeft;
+        }
+        painter.setPen(QPen(text, 1.2, style));
+        painter.drawLine(QPointF(x, plot.top() - 2), QPointF(x, plot.bottom()));
+        const qreal width = metrics.horizontalAdvance(label);
+        qreal left = x - width / 2;
+        if (side == Qt::AlignLeft)
+            left = x - width - 2;
+        else if (side == Qt::AlignRight)
+            left = x + 2;
+        painter.drawText(QPointF(std::clamp(left, area.left(), area.right() - width),
+                                 area.top() + metrics.ascent() + line * metrics.height()),
+                         label);
+    };
+    mark(*picture.mean, QStringLiteral("mean"), Qt::SolidLine, 0, Qt::AlignHCenter);
+    if (picture.deviation > 0.0) {
+        mark(*picture.mean - 2 * picture.deviation, QStringLiteral("\u22122 SD"), Qt::DashLine, 1,
+             Qt::AlignLeft);
+        mark(*picture.mean + 2 * picture.deviation, QStringLiteral("+2 SD"), Qt::DashLine, 1,
+             Qt::AlignRight);
+    }
+}
+
 } // namespace
 
 void DrawHistogram(QPainter &painter, const QRectF &area, const HistogramPicture &picture,
@@ -75,111 +272,17 @@ void DrawHistogram(QPainter &painter, const QRectF &area, const HistogramPicture
     painter.save();
     painter.setFont(font);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QColor text = palette.color(QPalette::WindowText);
-    const QFontMetricsF metrics(font);
-    const lot::Bins &bins = picture.bins;
-    if (bins.counts.empty()) {
-        painter.setPen(text);
+    if (picture.bins.counts.empty()) {
+        painter.setPen(palette.color(QPalette::WindowText));
         painter.drawText(area, Qt::AlignCenter, QStringLiteral("No densities to show"));
         painter.restore();
         return;
     }
     const Frame frame = FrameFor(area, picture, font);
-    const QRectF &plot = frame.plot;
-
-    // The band first, behind everything, with its edges drawn as lines so that
-    // it is seen without its colour too.
-    if (picture.band.low || picture.band.high) {
-        const qreal from = picture.band.low ? frame.x(lot::Tenths(*picture.band.low)) : plot.left();
-        const qreal to =
-            picture.band.high ? frame.x(lot::Tenths(*picture.band.high) + 1.0) : plot.right();
-        const QRectF shaded =
-            QRectF(QPointF(from, plot.top()), QPointF(to, plot.bottom())).intersected(plot);
-        QColor band = palette.color(QPalette::Highlight);
-        band.setAlphaF(0.16f);
-        painter.fillRect(shaded, band);
-        painter.setPen(QPen(text, 1.0, Qt::DotLine));
-        for (const qreal edge : {from, to}) {
-            if (edge > plot.left() && edge < plot.right())
-                painter.drawLine(QPointF(edge, plot.top()), QPointF(edge, plot.bottom()));
-        }
-    }
-
-    // Bars, outlined in the text colour so they stand out on any background.
-    QColor bar = palette.color(QPalette::Highlight);
-    bar.setAlphaF(0.75f);
-    for (std::size_t i = 0; i < bins.counts.size(); ++i) {
-        if (bins.counts[i] == 0)
-            continue;
-        const QRectF rect(QPointF(frame.x(bins.lowEdge(i)), frame.y(double(bins.counts[i]))),
-                          QPointF(frame.x(bins.highEdge(i)), plot.bottom()));
-        painter.setPen(QPen(text, 0.8));
-        painter.setBrush(bar);
-        painter.drawRect(rect);
-        if (picture.selected == i) {
-            painter.setBrush(QBrush(text, Qt::BDiagPattern));
-            painter.setPen(QPen(text, 2.0));
-            painter.drawRect(rect);
-        }
-    }
-    painter.setBrush(Qt::NoBrush);
-
-    // Axes, ticks and labels.
-    painter.setPen(QPen(text, 1.0));
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    const double labelWidth = metrics.horizontalAdvance(DensityText(frame.last / 10.0)) * 1.6;
-    const double step = TickStep(frame.last - frame.first, plot.width() / labelWidth);
-    for (double tick = std::ceil(frame.first / step) * step; tick <= frame.last; tick += step) {
-        const qreal x = frame.x(tick);
-        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
-        const QString label = DensityText(tick / 10.0);
-        const qreal width = metrics.horizontalAdvance(label);
-        painter.drawText(QPointF(x - width / 2, plot.bottom() + 4 + metrics.ascent()), label);
-    }
-    const QString unit = QStringLiteral("density in g/dm3");
-    painter.drawText(
-        QRectF(plot.left(), plot.bottom() + metrics.height() + 6, plot.width(), metrics.height()),
-        Qt::AlignHCenter | Qt::AlignTop, unit);
-    for (const std::uint64_t count : {std::uint64_t(0), frame.top}) {
-        const qreal y = frame.y(double(count));
-        painter.drawLine(QPointF(plot.left() - 4, y), QPointF(plot.left(), y));
-        const QString label = QString::number(count);
-        painter.drawText(QPointF(plot.left() - 6 - metrics.horizontalAdvance(label),
-                                 y + metrics.ascent() / 2 - 1),
-                         label);
-    }
-
-    // The mean and ±2 SD: thin lines, named above the plot.
-    if (picture.mean) {
-        // The mean named on the first line above the plot, the ±2 SD marks on
-        // the second, each name on the far side of its line, so that close
-        // marks never write over each other.
-        const auto mark = [&](double value, const QString &name, Qt::PenStyle style, int line,
-                              Qt::Alignment side) {
-            const qreal x = frame.x(value * 10.0 + 0.5);
-            if (x < plot.left() || x > plot.right())
-                return;
-            painter.setPen(QPen(text, 1.2, style));
-            painter.drawLine(QPointF(x, plot.top() - 2), QPointF(x, plot.bottom()));
-            const qreal width = metrics.horizontalAdvance(name);
-            qreal left = x - width / 2;
-            if (side == Qt::AlignLeft)
-                left = x - width - 2;
-            else if (side == Qt::AlignRight)
-                left = x + 2;
-            painter.drawText(QPointF(std::clamp(left, area.left(), area.right() - width),
-                                     area.top() + metrics.ascent() + line * metrics.height()),
-                             name);
-        };
-        mark(*picture.mean, QStringLiteral("mean"), Qt::SolidLine, 0, Qt::AlignHCenter);
-        if (picture.deviation > 0.0) {
-            mark(*picture.mean - 2 * picture.deviation, QStringLiteral("-2 SD"), Qt::DashLine, 1,
-                 Qt::AlignLeft);
-            mark(*picture.mean + 2 * picture.deviation, QStringLiteral("+2 SD"), Qt::DashLine, 1,
-                 Qt::AlignRight);
-        }
-    }
+    DrawBand(painter, frame, picture, palette);
+    DrawBars(painter, frame, picture, palette);
+    DrawAxes(painter, area, frame, picture.bins, palette);
+    DrawMarks(painter, area, frame, picture, palette);
     painter.restore();
 }
 
@@ -194,6 +297,9 @@ std::optional<std::size_t> BinAt(const QRectF &area, const HistogramPicture &pic
         return std::nullopt;
     const double tenths =
         frame.first + (x - frame.plot.left()) / frame.plot.width() * (frame.last - frame.first);
+    // The far densities' bars lie beyond the bins and filter nothing.
+    if (tenths < bins.start || tenths >= bins.highEdge(bins.counts.size() - 1))
+        return std::nullopt;
     const auto i = std::size_t(std::floor((tenths - bins.start) / bins.width));
     return std::min(i, bins.counts.size() - 1);
 }
@@ -214,8 +320,16 @@ QString HistogramDescription(const HistogramPicture &picture)
                  .arg(bins.total())
                  .arg(bins.counts.size())
                  .arg(DensityText(bins.width / 10.0));
+    if (bins.below)
+        parts << QStringLiteral("Far below the others: %1, down to %2 g/dm3.")
+                     .arg(bins.below)
+                     .arg(DensityText(bins.lowest / 10.0));
     for (std::size_t i = 0; i < bins.counts.size(); ++i)
         parts << QStringLiteral("%1: %2.").arg(BinRange(bins, i)).arg(bins.counts[i]);
+    if (bins.above)
+        parts << QStringLiteral("Far above the others: %1, up to %2 g/dm3.")
+                     .arg(bins.above)
+                     .arg(DensityText(bins.highest / 10.0));
     return parts.join(u' ');
 }
 
@@ -265,9 +379,8 @@ bool HistogramView::event(QEvent *event)
             BinAt(QRectF(rect()), m_picture, font(), help->pos().x());
         if (bin) {
             QToolTip::showText(help->globalPos(),
-                               QStringLiteral("%1: %2 packages")
-                                   .arg(BinRange(m_picture.bins, *bin))
-                                   .arg(m_picture.bins.counts[*bin]),
+                               QStringLiteral("%1: %2").arg(BinRange(m_picture.bins, *bin),
+                                                            Packages(m_picture.bins.counts[*bin])),
                                this);
         } else {
             QToolTip::hideText();
@@ -345,9 +458,8 @@ void HistogramView::keyPressEvent(QKeyEvent *event)
         return QWidget::keyPressEvent(event);
     }
     // The bar stood on is announced as the tooltip would show it.
-    const QString said = QStringLiteral("%1: %2 packages")
-                             .arg(BinRange(m_picture.bins, *m_cursor))
-                             .arg(m_picture.bins.counts[*m_cursor]);
+    const QString said = QStringLiteral("%1: %2").arg(BinRange(m_picture.bins, *m_cursor),
+                                                      Packages(m_picture.bins.counts[*m_cursor]));
     setAccessibleName(QStringLiteral("Histogram of the densities, %1").arg(said));
     QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);

@@ -10,8 +10,10 @@
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
 #include "lotview/SeparatorMenu.h"
+#include "output/TargetFile.h"
 #include "regional/FieldSeparators.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,9 +30,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 
 #if defined(VARLO_HAVE_PRINT_SUPPORT)
@@ -47,8 +52,6 @@ namespace varlo::lotview
 namespace
 {
 
-const QString BandLowKey = QStringLiteral("lot/bandLow");
-const QString BandHighKey = QStringLiteral("lot/bandHigh");
 const QString FixedBinsKey = QStringLiteral("lot/fixedBins");
 const QString BinWidthKey = QStringLiteral("lot/binWidth");
 
@@ -69,16 +72,10 @@ std::optional<double> Bound(const NumericEdit &edit, bool &readable)
     }
 }
 
-QString BandInWords(const Band &band)
+// "1 row", "12,345 rows".
+QString RowsInWords(std::uint64_t rows)
 {
-    if (band.low && band.high)
-        return QStringLiteral("%1 to %2 g/dm3")
-            .arg(DensityText(*band.low), DensityText(*band.high));
-    if (band.low)
-        return QStringLiteral("from %1 g/dm3").arg(DensityText(*band.low));
-    if (band.high)
-        return QStringLiteral("up to %1 g/dm3").arg(DensityText(*band.high));
-    return QStringLiteral("none");
+    return rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%L1 rows").arg(rows);
 }
 
 bool IsLotFile(const QMimeData *mime)
@@ -111,6 +108,8 @@ TLotForm::TLotForm(QWidget *parent)
     m_ui->lotTable->horizontalHeader()->setResizeContentsPrecision(200);
     m_ui->lotTable->horizontalHeader()->setStretchLastSection(true);
     m_ui->lotTable->installEventFilter(this);
+    for (NumericEdit *field : {m_ui->lowEdit, m_ui->highEdit, m_ui->widthEdit})
+        field->installEventFilter(this);
     m_ui->splitter->setStretchFactor(0, 2);
     m_ui->splitter->setStretchFactor(1, 3);
 
@@ -161,14 +160,28 @@ TLotForm::TLotForm(QWidget *parent)
     connect(m_cancelButton, &QPushButton::clicked, this, &TLotForm::cancelLoading);
     connect(m_ui->lowEdit, &QLineEdit::textChanged, this, &TLotForm::bandChanged);
     connect(m_ui->highEdit, &QLineEdit::textChanged, this, &TLotForm::bandChanged);
+    connect(m_ui->bandCombo, &QComboBox::activated, this, &TLotForm::bandChosen);
+    connect(m_ui->keepBandButton, &QPushButton::clicked, this, &TLotForm::keepBandClicked);
+    connect(m_ui->forgetBandButton, &QPushButton::clicked, this, &TLotForm::forgetBandClicked);
     connect(m_ui->binsCombo, &QComboBox::currentIndexChanged, this, &TLotForm::binsChanged);
     connect(m_ui->widthEdit, &QLineEdit::textChanged, this, &TLotForm::binsChanged);
+    // The bins are remembered once chosen, not at every keystroke.
+    connect(m_ui->binsCombo, &QComboBox::activated, this, &TLotForm::writeSettings);
+    connect(m_ui->widthEdit, &QLineEdit::editingFinished, this, &TLotForm::writeSettings);
     connect(m_ui->problemsCheck, &QCheckBox::toggled, m_model, &LotModel::setProblemsOnly);
     connect(m_ui->problemsCheck, &QCheckBox::toggled, this, &TLotForm::updateFilterLabel);
     connect(m_ui->histogram, &HistogramView::binChosen, this, &TLotForm::binChosen);
     connect(m_ui->showAllButton, &QPushButton::clicked, this, &TLotForm::showAllRows);
 
+    m_ui->partialLabel->setTextFormat(Qt::PlainText);
+    QPalette warning = m_ui->partialLabel->palette();
+    warning.setColor(QPalette::Window, QColor(0xFF, 0xF0, 0xC0));
+    warning.setColor(QPalette::WindowText, Qt::black);
+    m_ui->partialLabel->setPalette(warning);
+    m_ui->partialLabel->setAutoFillBackground(true);
+    m_ui->partialLabel->hide();
     readSettings();
+    fillBandCombo({});
     bandChanged();
     binsChanged();
     updateActions();
@@ -186,15 +199,17 @@ TLotForm::~TLotForm()
     }
 }
 
-void TLotForm::openFile(const QString &path)
+void TLotForm::openFile(const QString &path, const Band &band)
 {
-    openSource(LotSource::file(path));
+    openSource(LotSource::file(path), band);
 }
 
-void TLotForm::openSource(const LotSource &given)
+void TLotForm::openSource(const LotSource &given, const Band &band)
 {
     LotSource source = given;
     source.separators = m_separatorMenu->separators();
+    setBandFields(band);
+    fillBandCombo({});
     if (m_loader) {
         // The reading replaced ends on its own thread, where its last steps
         // may still take a while, and goes once it has: waiting for it here
@@ -214,6 +229,7 @@ void TLotForm::openSource(const LotSource &given)
     m_progress->setValue(0);
     m_progress->show();
     m_cancelButton->show();
+    updateFilterLabel();
     if (!hasLot())
         setWindowTitle(QStringLiteral("Check a lot: %1").arg(source.name()));
     updateActions();
@@ -244,6 +260,7 @@ void TLotForm::loaderFinished()
     m_cancelButton->hide();
     // Empty after a Cancel, even one that came after the reading was done.
     std::shared_ptr<LotTable> lot = loader->takeLot();
+    m_loadError = loader->cancelled() ? QString() : loader->error();
     if (!lot) {
         m_loadingLabel->clear();
         if (loader->headerRefused() &&
@@ -258,6 +275,7 @@ void TLotForm::loaderFinished()
                           QStringLiteral("%1: %2").arg(loader->source().name(), loader->error()));
         if (!hasLot())
             setWindowTitle(QStringLiteral("Check a lot"));
+        updateFilterLabel();
         updateActions();
         emit loadFinished(false);
         return;
@@ -270,9 +288,9 @@ void TLotForm::loaderFinished()
     setWindowTitle(QStringLiteral("Check a lot: %1").arg(lot->fileName));
     setWindowFilePath(lot->path);
     m_loadingLabel->setText(
-        QStringLiteral("%L1 rows read from %2%3")
-            .arg(lot->rowCount())
-            .arg(lot->fileName,
+        QStringLiteral("%1 read from %2%3%4")
+            .arg(RowsInWords(lot->rowCount()), lot->fileName,
+                 lot->stoppedBy.isEmpty() ? QString() : QStringLiteral(", only in part"),
                  loader->readAsWindows1252()
                      ? QStringLiteral(", its text as Windows-1252 (File > Text encoding)")
                      : QString()));
@@ -280,6 +298,7 @@ void TLotForm::loaderFinished()
         m_loadingLabel->setText(m_loadingLabel->text() + QStringLiteral(". ") +
                                 loader->separatorHint());
     m_model->setLot(std::move(lot));
+    updatePartialMark();
     // Until the summary below arrives, one asked for is this lot's.
     m_summary.reset();
     m_ui->lotTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -301,20 +320,14 @@ void TLotForm::loaderFinished()
 void TLotForm::showLot(const Band &band, const lot::LotSummary &lotSummary,
                        const std::optional<double> &width, const lot::Bins &bins)
 {
-    m_ui->lotTable->resizeColumnsToContents();
-    // A long note must not push the density and the status out of sight.
-    const int widest = fontMetrics().averageCharWidth() * 24;
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (m_ui->lotTable->columnWidth(column) > widest)
-            m_ui->lotTable->setColumnWidth(column, widest);
-    }
+    fitColumns();
     // What the reading thread worked out stands unless the band or the bins
     // changed meanwhile.
     m_summary.emplace(band, lotSummary);
-    if (width == binWidth())
+    if (width == binWidth() && band == m_model->band())
         m_bins = bins;
     else
-        m_bins = lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth());
+        rebin();
     updateHistogram();
     updateSummary();
     updateFilterLabel();
@@ -324,16 +337,142 @@ void TLotForm::showLot(const Band &band, const lot::LotSummary &lotSummary,
 
 void TLotForm::bandChanged()
 {
+    if (m_settingBand)
+        return;
     bool readable = true;
     Band band{Bound(*m_ui->lowEdit, readable), Bound(*m_ui->highEdit, readable)};
     m_bandValid = readable && !(band.low && band.high && *band.low > *band.high);
+    // The list names a kept band only while the fields hold it.
+    const int chosen = m_ui->bandCombo->currentIndex();
+    if (chosen > 0 && (!m_bandValid || m_namedBands[std::size_t(chosen - 1)].band != band)) {
+        const QSignalBlocker blocker(m_ui->bandCombo);
+        m_ui->bandCombo->setCurrentIndex(0);
+    }
     if (!m_bandValid)
         band = {};
+    const bool newBand = band != m_model->band();
     m_model->setBand(band);
-    writeSettings();
+    if (newBand)
+        rebin();
+    updateBandState();
     updateSummary();
     updateHistogram();
     updateFilterLabel();
+}
+
+void TLotForm::setBandFields(const Band &band)
+{
+    const auto put = [](NumericEdit *edit, const std::optional<double> &value) {
+        if (value)
+            edit->setNumberValue(*value);
+        else
+            edit->clear();
+    };
+    {
+        // Both fields first: one after the other could make a band upside
+        // down on the way.
+        const QScopedValueRollback guard(m_settingBand, true);
+        put(m_ui->lowEdit, band.low);
+        put(m_ui->highEdit, band.high);
+    }
+    bandChanged();
+}
+
+void TLotForm::fillBandCombo(const QString &name)
+{
+    const QSignalBlocker blocker(m_ui->bandCombo);
+    m_namedBands = ReadNamedBands();
+    m_ui->bandCombo->clear();
+    m_ui->bandCombo->addItem(QStringLiteral("as typed"));
+    int chosen = 0;
+    for (const NamedBand &band : m_namedBands) {
+        const auto range = band.band.range();
+        m_ui->bandCombo->addItem(QStringLiteral("%1 (%2)").arg(
+            band.name, QString::fromStdString(lot::BandText(*range, CurrentSeparators()))));
+        if (band.name == name)
+            chosen = m_ui->bandCombo->count() - 1;
+    }
+    m_ui->bandCombo->setCurrentIndex(chosen);
+    updateBandState();
+}
+
+void TLotForm::bandChosen(int index)
+{
+    if (index > 0)
+        setBandFields(m_namedBands[std::size_t(index - 1)].band);
+    updateBandState();
+}
+
+QString TLotForm::bandName() const
+{
+    const int chosen = m_ui->bandCombo->currentIndex();
+    return chosen > 0 ? m_namedBands[std::size_t(chosen - 1)].name : QString();
+}
+
+QString TLotForm::keepBand(const QString &name)
+{
+    if (!m_bandValid)
+        return QStringLiteral("the band's lower end lies above its upper end or cannot be read");
+    if (QString error = KeepNamedBand({name, m_model->band()}); !error.isEmpty())
+        return error;
+    fillBandCombo(name.trimmed());
+    updateSummary();
+    return {};
+}
+
+void TLotForm::keepBandClicked()
+{
+    bool given = false;
+    const QString name =
+        QInputDialog::getText(this, QStringLiteral("Keep band"),
+                              QStringLiteral("Keep %1 under the name:")
+                                  .arg(QString::fromStdString(lot::BandText(
+                                      *m_model->band().range(), CurrentSeparators()))),
+                              QLineEdit::Normal, bandName(), &given)
+            .trimmed();
+    if (!given || name.isEmpty())
+        return;
+    const std::optional<Band> kept = NamedBandOf(name);
+    if (kept && *kept != m_model->band() &&
+        QMessageBox::question(this, QStringLiteral("Keep band"),
+                              QStringLiteral("A band named %1 is kept already (%2). Replace it?")
+                                  .arg(name, QString::fromStdString(lot::BandText(
+                                                 *kept->range(), CurrentSeparators())))) !=
+            QMessageBox::Yes)
+        return;
+    if (const QString error = keepBand(name); !error.isEmpty())
+        reportProblem(QStringLiteral("The band was not kept"), error);
+}
+
+void TLotForm::forgetBandClicked()
+{
+    const QString name = bandName();
+    if (name.isEmpty())
+        return;
+    if (const QString error = ForgetNamedBand(name); !error.isEmpty()) {
+        reportProblem(QStringLiteral("The band was not forgotten"), error);
+        return;
+    }
+    // The fields keep the band; it is only no longer kept.
+    fillBandCombo({});
+    updateSummary();
+}
+
+void TLotForm::updateBandState()
+{
+    const Band &band = m_model->band();
+    QString state;
+    if (!m_bandValid)
+        state = QStringLiteral("lower end above upper end or unreadable: no band applied");
+    else if (!band.low && !band.high)
+        state = QStringLiteral("no band");
+    else if (!band.high)
+        state = QStringLiteral("no upper limit");
+    else if (!band.low)
+        state = QStringLiteral("no lower limit");
+    m_ui->bandStateLabel->setText(state);
+    m_ui->keepBandButton->setEnabled(m_bandValid && IsKeepable(band));
+    m_ui->forgetBandButton->setEnabled(m_ui->bandCombo->currentIndex() > 0);
 }
 
 std::optional<double> TLotForm::binWidth() const
@@ -349,13 +488,58 @@ std::optional<double> TLotForm::binWidth() const
 void TLotForm::binsChanged()
 {
     m_ui->widthEdit->setEnabled(m_ui->binsCombo->currentIndex() == 1);
-    m_bins =
-        hasLot() ? lot::MakeBinsOfTenths(m_model->lot()->densityTenths(), binWidth()) : lot::Bins{};
-    if (m_model->densityFilter())
-        m_model->setDensityFilter(std::nullopt);
-    writeSettings();
+    rebin();
     updateHistogram();
     updateFilterLabel();
+}
+
+void TLotForm::rebin()
+{
+    // The bins' edges follow the band: a bar chosen before is gone.
+    const std::optional<lot::DensityRange> range = m_model->band().range();
+    m_bins = hasLot() ? lot::MakeLotBins(m_model->lot()->densityTenths(), binWidth(),
+                                         range ? &*range : nullptr)
+                      : lot::Bins{};
+    if (m_model->densityFilter())
+        m_model->setDensityFilter(std::nullopt);
+}
+
+void TLotForm::fitColumns()
+{
+    QTableView &table = *m_ui->lotTable;
+    table.resizeColumnsToContents();
+    // The density and the whole status with its reason stay in sight; the
+    // file's own columns give up room for them, down to a few characters
+    // each.
+    const int density = m_model->densityColumn();
+    const int status = m_model->statusColumn();
+    const int available = table.viewport()->width() > 100 ? table.viewport()->width()
+                                                          : width() - 2 * fontMetrics().height();
+    int own = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (column != density && column != status)
+            own += table.columnWidth(column);
+    }
+    const int room = available - table.columnWidth(density) - table.columnWidth(status);
+    if (own <= room || own == 0)
+        return;
+    // Columns narrower than a fair share keep their width; wider ones give
+    // up what they need beyond it, in proportion.
+    const int least = fontMetrics().averageCharWidth() * 6;
+    const int others = m_model->columnCount() - 2;
+    const double fair = std::max(double(least), double(room) / double(std::max(1, others)));
+    double excess = 0.0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (column != density && column != status)
+            excess += std::max(0.0, double(table.columnWidth(column)) - fair);
+    }
+    const double cut = double(own - room);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const double width = double(table.columnWidth(column));
+        if (column != density && column != status && width > fair && excess > 0.0)
+            table.setColumnWidth(column,
+                                 std::max(least, int(width - (width - fair) / excess * cut)));
+    }
 }
 
 const lot::LotSummary &TLotForm::summary()
@@ -407,7 +591,10 @@ QString TLotForm::summaryText()
 {
     if (!hasLot())
         return {};
-    return QString::fromStdString(SummaryText(summary(), m_model->band().range().has_value()));
+    lot::SummaryNotes notes;
+    notes.bandName = bandName().toStdString();
+    notes.stoppedBy = m_model->lot()->stoppedBy.toStdString();
+    return QString::fromStdString(lot::FormatSummary(summary(), CurrentSeparators(), notes));
 }
 
 void TLotForm::updateSummary()
@@ -437,17 +624,35 @@ void TLotForm::updateSummary()
     }
 }
 
+void TLotForm::updatePartialMark()
+{
+    const auto &lot = m_model->lot();
+    const bool partial = lot && !lot->stoppedBy.isEmpty();
+    m_ui->partialLabel->setVisible(partial);
+    if (!partial)
+        return;
+    // Marked by a sign and words as well as by colour.
+    m_ui->partialLabel->setText(
+        QStringLiteral("\u26A0 Read only in part: the reading stopped at a fault (%1). Only the "
+                       "%2 before it are shown; the rest of the file was not read or checked, "
+                       "and the summary, the histogram and the report cover only the rows shown.")
+            .arg(lot->stoppedBy, RowsInWords(lot->rowCount())));
+}
+
 void TLotForm::updateFilterLabel()
 {
     const auto &lot = m_model->lot();
     const bool filtered = m_model->problemsOnly() || m_model->densityFilter().has_value();
     m_ui->showAllButton->setEnabled(filtered);
     if (!lot) {
-        m_ui->filterLabel->setText(QStringLiteral("No lot loaded. Open a CSV file with "
-                                                  "File > Open lot… or drop one here."));
+        m_ui->filterLabel->setText(isLoading() ? QStringLiteral("Reading the lot…")
+                                               : QStringLiteral("No lot loaded. Open a CSV file "
+                                                                "with File > Open lot… or drop "
+                                                                "one here."));
         return;
     }
-    QString text = QStringLiteral("%L1 of %L2 rows").arg(m_model->rowCount()).arg(lot->rowCount());
+    QString text =
+        QStringLiteral("%L1 of %2").arg(m_model->rowCount()).arg(RowsInWords(lot->rowCount()));
     if (const auto &range = m_model->densityFilter()) {
         text +=
             QStringLiteral(", densities %1 to %2 g/dm3")
@@ -470,14 +675,11 @@ void TLotForm::updateActions()
 
 void TLotForm::readSettings()
 {
-    // Every value is read before any is shown: showing one writes them all.
     const QSettings settings;
     const auto stored = [&settings](const QString &key) {
         const QVariant value = settings.value(key);
         return value.canConvert<double>() ? value.toDouble() : 0.0;
     };
-    const double low = stored(BandLowKey);
-    const double high = stored(BandHighKey);
     const double width = stored(BinWidthKey);
     const bool fixed = settings.value(FixedBinsKey, false).toBool();
     const auto restore = [](NumericEdit *edit, double value) {
@@ -486,8 +688,6 @@ void TLotForm::readSettings()
         else
             edit->clear();
     };
-    restore(m_ui->lowEdit, low);
-    restore(m_ui->highEdit, high);
     restore(m_ui->widthEdit, width);
     m_ui->binsCombo->setCurrentIndex(fixed ? 1 : 0);
 }
@@ -495,9 +695,6 @@ void TLotForm::readSettings()
 void TLotForm::writeSettings() const
 {
     QSettings settings;
-    const Band &band = m_model->band();
-    settings.setValue(BandLowKey, band.low.value_or(0.0));
-    settings.setValue(BandHighKey, band.high.value_or(0.0));
     settings.setValue(FixedBinsKey, m_ui->binsCombo->currentIndex() == 1);
     bool readable = true;
     settings.setValue(BinWidthKey, Bound(*m_ui->widthEdit, readable).value_or(0.0));
@@ -570,11 +767,11 @@ void TLotForm::openReplacingOrBeside(const LotSource &source)
         openSource(source);
         return;
     }
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Check a lot"),
-                         QStringLiteral("Open %1 in place of %2, or in a window of its own?")
-                             .arg(source.name(), hasLot() ? m_model->lot()->fileName
-                                                          : QStringLiteral("the lot being read")),
-                         QMessageBox::Cancel, this);
+    QMessageBox question(
+        QMessageBox::Question, QStringLiteral("Check a lot"),
+        QStringLiteral("Open %1 in place of %2, or in a window of its own?")
+            .arg(source.name(), isLoading() ? m_loader->source().name() : m_model->lot()->fileName),
+        QMessageBox::Cancel, this);
     QPushButton *replace = question.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
     QPushButton *beside =
         question.addButton(QStringLiteral("Open &beside"), QMessageBox::AcceptRole);
@@ -601,21 +798,21 @@ QString TLotForm::exportCsv(const QString &path)
     const auto &lot = m_model->lot();
     if (!lot)
         return QStringLiteral("no lot is loaded");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    if (!lot->stoppedBy.isEmpty())
+        return QStringLiteral("the lot was read only in part (%1)").arg(lot->stoppedBy);
+    output::TargetFile target(path);
+    if (!target.open())
+        return target.error();
     const QString error = WriteCommandOutput(
         lot->source, m_model->band(),
-        [&file](std::string_view bytes) {
-            return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-        },
-        lot->fingerprint);
+        [&target](std::string_view bytes) { return target.write(bytes); }, lot->fingerprint);
     if (!error.isEmpty()) {
-        file.cancelWriting();
-        return error;
+        const QString reason = target.error().isEmpty() ? error : target.error();
+        target.cancel();
+        return reason;
     }
-    if (!file.commit())
-        return file.errorString();
+    if (!target.commit())
+        return target.error();
     return {};
 }
 
@@ -628,28 +825,52 @@ QString TLotForm::reportContent(ReportContent &content)
         return error;
     content.fileName = lot->fileName;
     content.date = QDateTime::currentDateTime();
-    content.band = BandInWords(m_model->band());
+    content.band = m_model->band().range();
+    if (content.band) {
+        content.bandText =
+            QString::fromStdString(lot::BandText(*content.band, CurrentSeparators()));
+        if (const QString name = bandName(); !name.isEmpty())
+            content.bandText = name + QStringLiteral(", ") + content.bandText;
+    }
+    content.stoppedBy = lot->stoppedBy;
     content.histogram = m_ui->histogram->picture();
     content.histogram.selected.reset();
     content.summary = summaryText().split(u'\n', Qt::SkipEmptyParts);
     for (const QString &name : lot->columnNames())
         content.columns << name;
-    for (std::size_t i = 0; i < lot->rowCount(); ++i) {
-        if (m_model->status(i) != lot::RowStatus::OutOfRange)
-            continue;
-        ++content.outOfBandTotal;
-        if (content.outOfBand.size() == ReportRows)
-            continue;
+    const auto rowOf = [&](std::size_t i) {
         ReportContent::Row row;
         row.number = LotTable::number(i);
         for (std::size_t column = 0; column < lot->columnCount(); ++column) {
             const std::string_view cell = lot->cell(i, column);
             row.cells << QString::fromUtf8(cell.data(), qsizetype(cell.size()));
         }
-        row.density = DensityText(lot->row(i).shown);
+        if (lot->row(i).kind == RowKind::Ok)
+            row.density = DensityText(lot->row(i).shown);
         row.status = m_model->statusText(i);
-        content.outOfBand.push_back(row);
+        return row;
+    };
+    // Out of band: how far out, the worst first.
+    std::vector<std::pair<double, std::size_t>> outside;
+    const std::optional<lot::DensityRange> range = content.band;
+    for (std::size_t i = 0; i < lot->rowCount(); ++i) {
+        const lot::RowStatus status = m_model->status(i);
+        if (status == lot::RowStatus::OutOfRange) {
+            const double shown = lot->row(i).shown;
+            outside.emplace_back(std::max(range->low - shown, shown - range->high), i);
+        } else if (status != lot::RowStatus::Ok) {
+            ++content.withoutDensityTotal;
+            if (content.withoutDensity.size() < ReportRows)
+                content.withoutDensity.push_back(rowOf(i));
+        }
     }
+    content.outOfBandTotal = outside.size();
+    const auto listed = outside.begin() + std::ptrdiff_t(std::min(outside.size(), ReportRows));
+    std::partial_sort(outside.begin(), listed, outside.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    for (auto it = outside.begin(); it != listed; ++it)
+        content.outOfBand.push_back(rowOf(it->second));
     return {};
 }
 
@@ -663,13 +884,42 @@ QString TLotForm::exportReport(const QString &path)
     return WriteReportPdf(path, content);
 }
 
+QString TLotForm::histogramCaption()
+{
+    const LotTable &lot = *m_model->lot();
+    const lot::LotSummary &figures = summary();
+    const Separators separators = CurrentSeparators();
+    QString caption = lot.fileName;
+    if (!lot.stoppedBy.isEmpty())
+        caption += QStringLiteral(" (read only in part)");
+    if (const auto range = m_model->band().range()) {
+        const QString name = bandName();
+        caption += QStringLiteral(", band %1%2")
+                       .arg(name.isEmpty() ? QString() : name + QStringLiteral(" "),
+                            QString::fromStdString(lot::BandText(*range, separators)));
+    } else {
+        caption += QStringLiteral(", no band");
+    }
+    caption += QStringLiteral(": %1 densities")
+                   .arg(QString::fromStdString(lot::CountText(figures.densities, separators)));
+    if (figures.densities > 0) {
+        caption += QStringLiteral(", mean %1 g/dm3, SD %2 g/dm3")
+                       .arg(DensityText(figures.mean), DensityText(figures.standardDeviation()));
+        if (figures.range)
+            caption +=
+                QStringLiteral(", %1 out of band")
+                    .arg(QString::fromStdString(lot::CountText(figures.outOfRange, separators)));
+    }
+    return caption;
+}
+
 QString TLotForm::exportHistogram(const QString &path)
 {
     if (!hasLot())
         return QStringLiteral("no lot is loaded");
     HistogramPicture picture = m_ui->histogram->picture();
     picture.selected.reset();
-    return WriteHistogramPicture(path, picture);
+    return WriteHistogramPicture(path, picture, histogramCaption());
 }
 
 namespace
@@ -802,8 +1052,39 @@ void TLotForm::dropEvent(QDropEvent *event)
         Qt::QueuedConnection);
 }
 
+void TLotForm::keyRefused(const QString &typed)
+{
+    QApplication::beep();
+    statusBar()->showMessage(
+        QStringLiteral("\u201C%1\u201D was not taken: these fields take digits and one decimal "
+                       "separator, with one decimal; select the text to type over it")
+            .arg(typed),
+        8000);
+}
+
 bool TLotForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The lot window's number fields select all with Ctrl+A, and answer a key
+    // they refuse rather than drop it silently; the calculators' fields keep
+    // their own rules.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_ui->lowEdit || watched == m_ui->highEdit || watched == m_ui->widthEdit)) {
+        auto *field = static_cast<NumericEdit *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::SelectAll)) {
+            field->selectAll();
+            return true;
+        }
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !field->isReadOnly()) {
+            QTimer::singleShot(0, this,
+                               [this, field = QPointer(field), before = field->text(),
+                                selection = field->selectedText(), typed] {
+                                   if (field && field->text() == before && selection.isEmpty())
+                                       keyRefused(typed);
+                               });
+        }
+    }
     // Ctrl+C in the table copies whole rows as CSV rather than the one cell
     // the view would copy.
     if (watched == m_ui->lotTable && event->type() == QEvent::ShortcutOverride) {

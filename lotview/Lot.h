@@ -5,12 +5,14 @@
 #include "lotview/HistogramView.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotModel.h"
+#include "lotview/NamedBands.h"
 #endif
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -39,15 +41,21 @@ public:
     explicit TLotForm(QWidget *parent = nullptr);
     ~TLotForm() override;
 
-    // Starts reading `path`; what the window shows is replaced once it is read.
-    void openFile(const QString &path);
+    // Starts reading `path` with `band`, no band unless one is given: a band
+    // chosen for one lot is never applied to the next. What the window shows
+    // is replaced once it is read.
+    void openFile(const QString &path, const Band &band = {});
     // Likewise for a file or pasted text.
-    void openSource(const LotSource &source);
+    void openSource(const LotSource &source, const Band &band = {});
     bool isLoading() const { return m_loader != nullptr; }
     bool hasLot() const { return m_model->lot() != nullptr; }
     LotModel *model() const { return m_model; }
     // The summary as the command writes it, in the user's separators.
     QString summaryText();
+    // The figures of the lot shown, in its band; only with a lot.
+    const lot::LotSummary &summary();
+    // Why the last file could not be read, or where its reading stopped.
+    const QString &loadError() const { return m_loadError; }
 
     void openActionTrigger();
     void exportCsvActionTrigger();
@@ -63,6 +71,11 @@ public:
     QString exportCsv(const QString &path);
     QString exportReport(const QString &path);
     QString exportHistogram(const QString &path);
+    // Keeps the band in the fields under `name` and chooses it; an error
+    // message, empty when it succeeded.
+    QString keepBand(const QString &name);
+    // The name of the kept band the fields hold, empty for a band typed.
+    QString bandName() const;
 
 signals:
     // A lot has been read and is shown, or reading ended without one.
@@ -79,7 +92,18 @@ private:
     void loaderFinished();
     void cancelLoading();
     void bandChanged();
+    void bandChosen(int index);
+    void keepBandClicked();
+    void forgetBandClicked();
+    // Fills the list of kept bands and chooses `name` in it, if kept.
+    void fillBandCombo(const QString &name);
+    // Puts `band` into the fields, applied once both hold it.
+    void setBandFields(const Band &band);
+    void updateBandState();
     void binsChanged();
+    void rebin();
+    // Column widths that keep the density and the status in sight.
+    void fitColumns();
     void binChosen(std::optional<std::size_t> bin);
     void showAllRows();
     // The second step of showing a read lot, with what its thread worked out.
@@ -88,6 +112,7 @@ private:
     void updateSummary();
     void updateHistogram();
     void updateFilterLabel();
+    void updatePartialMark();
     void updateActions();
     void readSettings();
     void writeSettings() const;
@@ -99,7 +124,11 @@ private:
     void openReplacingOrBeside(const LotSource &source);
     // Fills `content` for the lot shown; returns an error message, or empty.
     QString reportContent(ReportContent &content);
+    // What an exported histogram says it shows: the lot, its band, its figures.
+    QString histogramCaption();
     void reportProblem(const QString &what, const QString &message);
+    // Says that a lot field did not take `typed`.
+    void keyRefused(const QString &typed);
 
     std::unique_ptr<Ui::LotForm> m_ui;
     LotModel *m_model;
@@ -109,7 +138,6 @@ private:
     QPointer<LotLoader> m_loader;
     // The histogram's bins width in tenths, empty for bins from the data.
     std::optional<double> binWidth() const;
-    const lot::LotSummary &summary();
 
     lot::Bins m_bins;
     // The summary for the band it was worked out for.
@@ -117,6 +145,9 @@ private:
     bool m_bandValid = true;
     EncodingMenu *m_encodingMenu;
     SeparatorMenu *m_separatorMenu;
+    bool m_settingBand = false;
+    QString m_loadError;
+    std::vector<NamedBand> m_namedBands; // as the band list shows them
 };
 
 } // namespace varlo::lotview

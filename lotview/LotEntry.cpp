@@ -106,9 +106,9 @@ private:
 
 } // namespace
 
-TLotForm *OpenLotWindow(const QString &path, QWidget *beside)
+TLotForm *OpenLotWindow(const QString &path, QWidget *beside, const Band &band)
 {
-    return OpenLotWindow(LotSource::file(path), beside);
+    return OpenLotWindow(LotSource::file(path), beside, band);
 }
 
 QString ClipboardLotText()
@@ -119,7 +119,7 @@ QString ClipboardLotText()
     return mime->text();
 }
 
-TLotForm *OpenLotWindow(const LotSource &source, QWidget *beside)
+TLotForm *OpenLotWindow(const LotSource &source, QWidget *beside, const Band &band)
 {
     auto *window = new TLotForm;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -128,7 +128,7 @@ TLotForm *OpenLotWindow(const LotSource &source, QWidget *beside)
         window->move(beside->window()->frameGeometry().topLeft() + offset);
     }
     window->show();
-    window->openSource(source);
+    window->openSource(source, band);
     return window;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lotview/LotReading.h"
+
 #include <QStringList>
 
 class QWidget;
@@ -12,10 +14,10 @@ struct LotSource;
 
 // The ways into the lot window from elsewhere in the program.
 
-// Opens a new lot window reading `path`, placed a little below and right of
-// `beside` when given.
-TLotForm *OpenLotWindow(const QString &path, QWidget *beside = nullptr);
-TLotForm *OpenLotWindow(const LotSource &source, QWidget *beside = nullptr);
+// Opens a new lot window reading `path` with `band` (none unless given),
+// placed a little below and right of `beside` when given.
+TLotForm *OpenLotWindow(const QString &path, QWidget *beside = nullptr, const Band &band = {});
+TLotForm *OpenLotWindow(const LotSource &source, QWidget *beside = nullptr, const Band &band = {});
 // The clipboard's plain text, which a spreadsheet's copied cells give as
 // tab-separated rows; empty when it holds none.
 QString ClipboardLotText();

@@ -187,13 +187,16 @@ std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lo
     lot.takeNotes(reading.summary());
     m_readAsWindows1252 = text.readAsWindows1252();
     m_separatorHint = SeparatorHint(lot, reading.summary(), reading.separators());
+    if (stopped)
+        lot.stoppedBy = m_error;
     emit progressed(done, size, lot.rowCount());
     return reading.summary();
 }
 
 void LotLoader::workOut(const LotTable &lot, const lot::LotSummary &unbanded)
 {
-    m_bins = lot::MakeBinsOfTenths(lot.densityTenths(), m_binWidth);
+    const std::optional<lot::DensityRange> range = m_band.range();
+    m_bins = lot::MakeLotBins(lot.densityTenths(), m_binWidth, range ? &*range : nullptr);
     if (m_cancelled)
         return;
     // Without a band, the reading's own summary is the lot's: one pass over

@@ -3,6 +3,7 @@
 #include "regional/FieldSeparators.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -81,7 +82,8 @@ RowStatus StatusIn(RowKind kind, double shown, const Band &band)
 
 bool AboveBand(double shown, const Band &band)
 {
-    return band.high && shown > *band.high;
+    const std::optional<lot::DensityRange> range = band.range();
+    return range && range->side(shown) == lot::BandSide::Above;
 }
 
 LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow, const lot::LotOptions &options)
@@ -141,15 +143,19 @@ QString ReadChecked(const LotSource &source, const QByteArray &fingerprint,
 {
     QString openError;
     const std::unique_ptr<QIODevice> device = source.open(openError);
-    if (!device)
-        return openError;
+    // Said of the lot file, lest a missing lot read as a wrong destination.
+    if (!device) {
+        return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
+            .arg(QDir::toNativeSeparators(source.name()), openError);
+    }
     QIODevice &file = *device;
     QCryptographicHash hash(FingerprintHash);
     QByteArray chunk(qsizetype(lot::ReadChunkBytes), Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
-            return file.errorString();
+            return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
+                .arg(QDir::toNativeSeparators(source.name()), file.errorString());
         if (got == 0)
             break;
         const QByteArrayView bytes(chunk.constData(), got);
@@ -201,11 +207,6 @@ QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByte
         return error;
     sha256 = hash.result();
     return {};
-}
-
-std::string SummaryText(const lot::LotSummary &summary, bool withBand)
-{
-    return lot::FormatSummary(summary, CurrentSeparators(), withBand);
 }
 
 QString DensityText(double value)

@@ -115,9 +115,6 @@ QString WriteCommandOutput(const LotSource &source, const Band &band,
 // `fingerprint`. Returns an error message, or empty on success.
 QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByteArray &sha256);
 
-// The command's summary text for these counts, in the user's separators.
-std::string SummaryText(const lot::LotSummary &summary, bool withBand);
-
 // A density, or a number of g/dm3 beside it, as the window shows it: one
 // decimal, in the user's separators.
 QString DensityText(double value);

@@ -1,15 +1,21 @@
 #include "lotview/LotReport.h"
 
+#include "output/TargetFile.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
+#include <QTextOption>
 #if defined(VARLO_HAVE_SVG)
 #include <QSvgGenerator>
 #endif
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace varlo::lotview
@@ -40,181 +46,408 @@ QFont PageFont(int points, bool bold = false)
     return font;
 }
 
+// "2026-12-13 08:15:02 CET (UTC+01:00)": a report read elsewhere, or after a
+// change of clocks, still tells when it was made.
+QString DateWithZone(const QDateTime &date)
+{
+    const int offset = date.offsetFromUtc();
+    const QString utc = QStringLiteral("UTC%1%2:%3")
+                            .arg(QChar(offset < 0 ? u'-' : u'+'))
+                            .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                            .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
+    const QString zone = date.timeZoneAbbreviation();
+    return QStringLiteral("%1 %2").arg(
+        date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        zone.isEmpty() || zone.startsWith(QLatin1String("UTC")) ? utc : zone + " (" + utc + ")");
+}
+
+// Lays the report out down a page and onto the next ones, in points from the
+// top-left corner inside the margins, each page numbered at its foot.
+class ReportPages
+{
+public:
+    ReportPages(QPainter &painter, QPagedPaintDevice &device)
+        : m_painter(painter), m_device(device), m_scale(device.logicalDpiX() / 72.0)
+    {
+        m_painter.save();
+        m_painter.scale(m_scale, m_scale);
+        m_width = device.width() / m_scale;
+        m_height = device.height() / m_scale - Footer;
+        m_painter.setPen(Qt::black);
+    }
+    ~ReportPages()
+    {
+        footer();
+        m_painter.restore();
+    }
+    ReportPages(const ReportPages &) = delete;
+    ReportPages &operator=(const ReportPages &) = delete;
+
+    qreal width() const { return m_width; }
+    qreal &y() { return m_y; }
+    QPainter &painter() { return m_painter; }
+
+    // Makes room for `height` points, on a new page when this one is full.
+    void need(qreal height)
+    {
+        if (m_y + height <= m_height || m_y == 0)
+            return;
+        footer();
+        m_device.newPage();
+        ++m_page;
+        m_y = 0;
+    }
+    // A paragraph, wrapped to the page's width.
+    void text(const QString &text, const QFont &font, qreal after = 4)
+    {
+        m_painter.setFont(font);
+        const QRectF box(0, 0, m_width, 10000);
+        const qreal height = m_painter.boundingRect(box, Qt::TextWordWrap, text).height();
+        need(height);
+        m_painter.drawText(QRectF(0, m_y, m_width, height + 1), Qt::TextWordWrap, text);
+        m_y += height + after;
+    }
+
+private:
+    static constexpr qreal Footer = 16;
+
+    void footer()
+    {
+        m_painter.setFont(PageFont(7));
+        m_painter.drawText(QRectF(0, m_height + 4, m_width, Footer - 4),
+                           Qt::AlignRight | Qt::AlignBottom, QStringLiteral("page %1").arg(m_page));
+    }
+
+    QPainter &m_painter;
+    QPagedPaintDevice &m_device;
+    qreal m_scale;
+    qreal m_width = 0;
+    qreal m_height = 0;
+    qreal m_y = 0;
+    int m_page = 1;
+};
+
+void DrawHeading(ReportPages &pages, const ReportContent &content)
+{
+    const QFont body = PageFont(9);
+    pages.text(QStringLiteral("Lot density report"), PageFont(18, true), 8);
+    if (!content.stoppedBy.isEmpty()) {
+        pages.text(QStringLiteral("READ ONLY IN PART: the reading stopped at a fault (%1). This "
+                                  "report covers only the rows before it; the rest of the file "
+                                  "was not read or checked.")
+                       .arg(content.stoppedBy),
+                   PageFont(10, true), 8);
+    }
+    pages.text(QStringLiteral("File: %1").arg(content.fileName), body, 2);
+    pages.text(
+        QStringLiteral("SHA-256 of the file: %1").arg(QString::fromLatin1(content.sha256.toHex())),
+        body, 2);
+    pages.text(QStringLiteral("Date: %1").arg(DateWithZone(content.date)), body, 2);
+    pages.text(QStringLiteral("Acceptance band: %1")
+                   .arg(content.band ? content.bandText : QStringLiteral("none")),
+               body, 10);
+}
+
+// The histogram, with the summary as a two-column table beside it.
+void DrawOverview(ReportPages &pages, const ReportContent &content)
+{
+    QPainter &painter = pages.painter();
+    const qreal histogramHeight = 250;
+    const qreal summaryWidth = 215;
+    const qreal lineHeight = 12;
+    const qreal summaryHeight = 16 + lineHeight * qreal(content.summary.size());
+    pages.need(std::max(histogramHeight, summaryHeight));
+    const qreal top = pages.y();
+    const qreal width = pages.width();
+    DrawHistogram(painter, QRectF(0, top, width - summaryWidth - 10, histogramHeight),
+                  content.histogram, PaperPalette(), PageFont(8));
+    painter.setPen(Qt::black);
+    painter.setFont(PageFont(9, true));
+    painter.drawText(QPointF(width - summaryWidth, top + 9), QStringLiteral("Summary"));
+    const QFont small = PageFont(8);
+    painter.setFont(small);
+    qreal nameWidth = 0.0;
+    for (const QString &line : content.summary)
+        nameWidth = std::max<qreal>(nameWidth, painter.fontMetrics().horizontalAdvance(
+                                                   line.section(QLatin1String(": "), 0, 0)));
+    nameWidth = std::min<qreal>(nameWidth + 6, summaryWidth * 0.55);
+    qreal y = top + 16;
+    for (const QString &line : content.summary) {
+        const qsizetype colon = line.indexOf(QLatin1String(": "));
+        const QString name = colon < 0 ? line : line.left(colon);
+        const QString value = colon < 0 ? QString() : line.mid(colon + 2);
+        const QRectF nameBox(width - summaryWidth, y, nameWidth - 4, 40);
+        const QRectF valueBox(width - summaryWidth + nameWidth, y, summaryWidth - nameWidth, 40);
+        const qreal height =
+            std::max({lineHeight, painter.boundingRect(nameBox, Qt::TextWordWrap, name).height(),
+                      painter.boundingRect(valueBox, Qt::TextWordWrap, value).height()});
+        painter.drawText(nameBox, Qt::TextWordWrap, name);
+        painter.drawText(valueBox, Qt::TextWordWrap, value);
+        y += height + 1;
+    }
+    pages.y() = std::max(top + histogramHeight, y) + 12;
+}
+
+// Rows as a table under a heading: row number, the file's columns, the
+// density and the status. Every cell is printed whole, wrapped within its
+// column where it is too long; a row never splits across pages, and the
+// heading repeats on each page.
+void DrawRows(ReportPages &pages, const ReportContent &content, const QString &title,
+              const std::vector<ReportContent::Row> &rows)
+{
+    QPainter &painter = pages.painter();
+    QStringList heading{QStringLiteral("row")};
+    heading << content.columns << QStringLiteral("density") << QStringLiteral("status");
+    const std::size_t columns = std::size_t(heading.size());
+    const QFont small = PageFont(7);
+    const QFont bold = PageFont(7, true);
+    const auto cellsOf = [](const ReportContent::Row &row) {
+        QStringList cells{QString::number(row.number)};
+        cells << row.cells << row.density << row.status;
+        return cells;
+    };
+
+    // Columns as wide as they need. The row number, the density and the status
+    // (up to a third of the page) keep that; the file's own columns share the
+    // rest, each at least a fair share, and what still does not fit wraps.
+    std::vector<qreal> widths(columns, 0.0);
+    const auto need = [&](const QStringList &cells) {
+        for (std::size_t i = 0; i < columns && i < std::size_t(cells.size()); ++i)
+            widths[i] = std::max(
+                widths[i], painter.fontMetrics().horizontalAdvance(cells[qsizetype(i)]) + 6.0);
+    };
+    painter.setFont(bold);
+    need(heading);
+    painter.setFont(small);
+    for (const ReportContent::Row &row : rows)
+        need(cellsOf(row));
+    widths.back() = std::min(widths.back(), pages.width() / 3);
+    const qreal available = pages.width() - widths.front() - widths[columns - 2] - widths.back();
+    const std::span<qreal> shared(widths.data() + 1, columns - 3);
+    qreal total = 0.0;
+    for (const qreal width : shared)
+        total += width;
+    if (total > available && !shared.empty()) {
+        // Wider columns give up what they need beyond a fair share, in
+        // proportion.
+        const qreal fair = available / qreal(shared.size());
+        qreal excess = 0.0;
+        for (const qreal width : shared)
+            excess += std::max(0.0, width - fair);
+        const qreal cut = total - available;
+        for (qreal &width : shared) {
+            if (width > fair)
+                width -= (width - fair) / excess * cut;
+        }
+    }
+
+    // Between words where it can, anywhere in a word longer than its column.
+    QTextOption wrap(Qt::AlignLeft | Qt::AlignTop);
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto rowHeight = [&](const QStringList &cells) {
+        qreal height = 10;
+        for (std::size_t i = 0; i < columns && i < std::size_t(cells.size()); ++i) {
+            height = std::max(
+                height,
+                painter.boundingRect(QRectF(0, 0, widths[i] - 3, 1000), cells[qsizetype(i)], wrap)
+                    .height());
+        }
+        return height + 1;
+    };
+    const auto drawRow = [&](const QStringList &cells, qreal height) {
+        qreal x = 0.0;
+        for (std::size_t i = 0; i < columns; ++i) {
+            painter.drawText(QRectF(x, pages.y(), widths[i] - 3, height),
+                             i < std::size_t(cells.size()) ? cells[qsizetype(i)] : QString(), wrap);
+            x += widths[i];
+        }
+        pages.y() += height;
+    };
+    const auto drawHeading = [&] {
+        painter.setFont(bold);
+        const qreal height = rowHeight(heading);
+        drawRow(heading, height);
+        painter.drawLine(QPointF(0, pages.y()), QPointF(pages.width(), pages.y()));
+        pages.y() += 2;
+        painter.setFont(small);
+    };
+
+    pages.text(title, PageFont(9, true), 4);
+    painter.setFont(bold);
+    pages.need(rowHeight(heading) + 14);
+    drawHeading();
+    for (const ReportContent::Row &row : rows) {
+        const QStringList cells = cellsOf(row);
+        const qreal height = rowHeight(cells);
+        const qreal before = pages.y();
+        pages.need(height);
+        if (pages.y() < before)
+            drawHeading();
+        painter.setFont(small);
+        drawRow(cells, height);
+    }
+    pages.y() += 10;
+}
+
+QString ListTitle(const QString &what, std::size_t listed, std::uint64_t total,
+                  const QString &order)
+{
+    if (listed < total)
+        return QStringLiteral("%1: %L2 rows; the first %L3 %4 (Export CSV lists them all):")
+            .arg(what)
+            .arg(total)
+            .arg(listed)
+            .arg(order);
+    return QStringLiteral("%1: %L2 %3 %4:")
+        .arg(what)
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("row") : QStringLiteral("rows"), order);
+}
+
+void DrawOutOfBand(ReportPages &pages, const ReportContent &content)
+{
+    const QFont body = PageFont(9);
+    if (!content.band) {
+        pages.text(QStringLiteral("No acceptance band was set, so no row is out of band."), body);
+        return;
+    }
+    if (content.outOfBandTotal == 0) {
+        pages.text(QStringLiteral("No row is out of band."), body);
+        return;
+    }
+    DrawRows(pages, content,
+             ListTitle(QStringLiteral("Rows out of band"), content.outOfBand.size(),
+                       content.outOfBandTotal, QStringLiteral("worst first")),
+             content.outOfBand);
+}
+
+void DrawWithoutDensity(ReportPages &pages, const ReportContent &content)
+{
+    if (content.withoutDensityTotal == 0) {
+        pages.text(QStringLiteral("Every row has a density."), PageFont(9));
+        return;
+    }
+    DrawRows(pages, content,
+             ListTitle(QStringLiteral("Rows without a density (invalid, no result, overflow)"),
+                       content.withoutDensity.size(), content.withoutDensityTotal,
+                       QStringLiteral("in file order, each with its reason")),
+             content.withoutDensity);
+}
+
+// Lines for who checked the lot, and when, to fill in by hand.
+void DrawSignOff(ReportPages &pages)
+{
+    QPainter &painter = pages.painter();
+    pages.need(70);
+    pages.y() += 12;
+    painter.setFont(PageFont(9));
+    const qreal third = pages.width() / 3;
+    for (const auto &[index, label] :
+         {std::pair(0, QStringLiteral("Checked by")), std::pair(1, QStringLiteral("Date")),
+          std::pair(2, QStringLiteral("Signature"))}) {
+        const qreal x = third * index;
+        painter.drawLine(QPointF(x, pages.y() + 30), QPointF(x + third - 16, pages.y() + 30));
+        painter.drawText(QPointF(x, pages.y() + 42), label);
+    }
+    pages.y() += 50;
+}
+
 } // namespace
 
-void DrawReport(QPainter &painter, const QPagedPaintDevice &device, const ReportContent &content)
+void DrawReport(QPainter &painter, QPagedPaintDevice &device, const ReportContent &content)
 {
-    // Work in points from the page's top-left corner inside its margins.
-    const qreal scale = device.logicalDpiX() / 72.0;
-    painter.save();
-    painter.scale(scale, scale);
-    const qreal width = device.width() / scale;
-    qreal y = 0;
-    const auto line = [&](const QString &text, const QFont &font, qreal after = 4) {
-        painter.setFont(font);
-        const QRectF box(0, y, width, 1000);
-        const QRectF used = painter.boundingRect(box, Qt::TextWordWrap, text);
-        painter.drawText(box, Qt::TextWordWrap, text);
-        y += used.height() + after;
-    };
-    painter.setPen(Qt::black);
-    line(QStringLiteral("Lot density report"), PageFont(18, true), 8);
-    const QFont body = PageFont(9);
-    line(QStringLiteral("File: %1").arg(content.fileName), body, 2);
-    line(QStringLiteral("SHA-256: %1").arg(QString::fromLatin1(content.sha256.toHex())), body, 2);
-    line(QStringLiteral("Date: %1").arg(content.date.toString(Qt::ISODate)), body, 2);
-    line(QStringLiteral("Acceptance band: %1").arg(content.band), body, 10);
-
-    const qreal histogramHeight = 230;
-    const qreal summaryWidth = 200;
-    DrawHistogram(painter, QRectF(0, y, width - summaryWidth - 10, histogramHeight),
-                  content.histogram, PaperPalette(), PageFont(8));
-    // The summary as a two-column table beside the histogram.
-    painter.setFont(PageFont(9, true));
-    qreal summaryY = y;
-    painter.drawText(QPointF(width - summaryWidth, summaryY + 9), QStringLiteral("Summary"));
-    summaryY += 16;
-    painter.setFont(body);
-    qreal nameWidth = 0.0;
-    for (const QString &summaryLine : content.summary)
-        nameWidth = std::max<qreal>(nameWidth, painter.fontMetrics().horizontalAdvance(
-                                                   summaryLine.section(QLatin1String(": "), 0, 0)));
-    nameWidth += 8;
-    for (const QString &summaryLine : content.summary) {
-        const qsizetype colon = summaryLine.indexOf(QLatin1String(": "));
-        const QString name = colon < 0 ? summaryLine : summaryLine.left(colon);
-        const QString value = colon < 0 ? QString() : summaryLine.mid(colon + 2);
-        painter.drawText(QPointF(width - summaryWidth, summaryY + 9), name);
-        painter.drawText(
-            QRectF(width - summaryWidth + nameWidth, summaryY, summaryWidth - nameWidth, 12),
-            Qt::AlignLeft | Qt::AlignTop, value);
-        summaryY += 13;
-    }
-    y += std::max(histogramHeight, summaryY - y) + 12;
-
-    if (content.band.isEmpty() || content.band == QLatin1String("none")) {
-        line(QStringLiteral("No acceptance band was set, so no row is out of band."), body);
-    } else if (content.outOfBandTotal == 0) {
-        line(QStringLiteral("No row is out of band."), body);
-    } else {
-        line(content.outOfBandTotal > content.outOfBand.size()
-                 ? QStringLiteral("The first %1 of %2 rows out of band:")
-                       .arg(content.outOfBand.size())
-                       .arg(content.outOfBandTotal)
-                 : QStringLiteral("Rows out of band (%1):").arg(content.outOfBandTotal),
-             PageFont(9, true), 4);
-        // Row number, the file's columns, the density and the status. The
-        // row number, density and status keep their full width; the file's
-        // own columns share the rest by what they hold, cut short if need be.
-        QStringList heading{QStringLiteral("row")};
-        heading << content.columns << QStringLiteral("density") << QStringLiteral("status");
-        const int columns = int(heading.size());
-        const QFont small = PageFont(7);
-        painter.setFont(PageFont(7, true));
-        std::vector<qreal> widths(std::size_t(columns), 0.0);
-        const auto need = [&](int column, const QString &text) {
-            widths[std::size_t(column)] = std::max(
-                widths[std::size_t(column)], painter.fontMetrics().horizontalAdvance(text) + 6.0);
-        };
-        for (int i = 0; i < columns; ++i)
-            need(i, heading[i]);
-        painter.setFont(small);
-        for (const ReportContent::Row &row : content.outOfBand) {
-            need(0, QString::number(row.number));
-            for (int i = 0; i < int(row.cells.size()); ++i)
-                need(i + 1, row.cells[i]);
-            need(columns - 2, row.density);
-            need(columns - 1, row.status);
-        }
-        const qreal fixed = widths.front() + widths[std::size_t(columns - 2)] + widths.back();
-        qreal shared = 0.0;
-        for (int i = 1; i < columns - 2; ++i)
-            shared += widths[std::size_t(i)];
-        if (fixed + shared > width && shared > 0.0) {
-            const qreal share = std::max(0.0, width - fixed) / shared;
-            for (int i = 1; i < columns - 2; ++i)
-                widths[std::size_t(i)] *= share;
-        }
-        const auto drawRow = [&](const QStringList &cells, bool bold) {
-            painter.setFont(bold ? PageFont(7, true) : small);
-            qreal x = 0.0;
-            for (int i = 0; i < columns; ++i) {
-                const qreal columnWidth = widths[std::size_t(i)];
-                const QString text = painter.fontMetrics().elidedText(
-                    i < cells.size() ? cells[i] : QString(), Qt::ElideRight, int(columnWidth - 4));
-                painter.drawText(QRectF(x, y, columnWidth - 2, 10), Qt::AlignLeft | Qt::AlignTop,
-                                 text);
-                x += columnWidth;
-            }
-            y += 10;
-        };
-        drawRow(heading, true);
-        painter.drawLine(QPointF(0, y), QPointF(width, y));
-        y += 2;
-        for (const ReportContent::Row &row : content.outOfBand) {
-            QStringList cells{QString::number(row.number)};
-            cells << row.cells << row.density << row.status;
-            drawRow(cells, false);
-        }
-    }
-    painter.restore();
+    ReportPages pages(painter, device);
+    DrawHeading(pages, content);
+    DrawOverview(pages, content);
+    DrawOutOfBand(pages, content);
+    DrawWithoutDensity(pages, content);
+    DrawSignOff(pages);
 }
 
 QString WriteReportPdf(const QString &path, const ReportContent &content)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
-    writer.setResolution(720);
-    writer.setTitle(QStringLiteral("Lot density report: %1").arg(content.fileName));
-    writer.setCreator(QStringLiteral("Varlo Calculator"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return QStringLiteral("the file could not be written");
-    DrawReport(painter, writer, content);
-    if (!painter.end())
-        return QStringLiteral("the file could not be written");
-    if (QFileInfo(path).size() == 0)
-        return QStringLiteral("the file could not be written");
+    output::TargetFile target(path);
+    if (!target.open())
+        return target.error();
+    // Drawn in memory first: Qt's writers take a short write for a whole one,
+    // and only TargetFile::write() tells a full disk from success.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
+        writer.setResolution(720);
+        writer.setTitle(QStringLiteral("Lot density report: %1").arg(content.fileName));
+        writer.setCreator(QStringLiteral("Varlo Calculator"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return QStringLiteral("the PDF could not be started");
+        DrawReport(painter, writer, content);
+        painter.end();
+    }
+    if (!target.write(std::string_view(pdf.data().constData(), std::size_t(pdf.data().size()))) ||
+        !target.commit())
+        return target.error();
     return {};
 }
 
-QString WriteHistogramPicture(const QString &path, const HistogramPicture &picture)
+QString WriteHistogramPicture(const QString &path, const HistogramPicture &histogram,
+                              const QString &caption)
 {
-    const QSize size(900, 420);
+    const QSize size(900, 460);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(14);
-    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-#if defined(VARLO_HAVE_SVG)
-        QSvgGenerator svg;
-        svg.setFileName(path);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("Histogram of the densities"));
-        svg.setDescription(HistogramDescription(picture));
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return QStringLiteral("the file could not be written");
+    // The caption above the histogram says what it is a picture of.
+    const auto draw = [&](QPainter &painter) {
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        DrawHistogram(painter, QRectF(8, 8, size.width() - 16, size.height() - 16), picture,
+        painter.setPen(Qt::black);
+        painter.setFont(font);
+        const QRectF captionBox(8, 6, size.width() - 16, 48);
+        painter.drawText(captionBox, Qt::TextWordWrap, caption);
+        DrawHistogram(painter, QRectF(8, 58, size.width() - 16, size.height() - 66), histogram,
                       PaperPalette(), font);
-        painter.end();
-        return QFileInfo(path).size() > 0 ? QString()
-                                          : QStringLiteral("the file could not be written");
-#else
+    };
+    const bool svg =
+        QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+#if !defined(VARLO_HAVE_SVG)
+    if (svg)
         return QStringLiteral("this build cannot write SVG drawings; choose a PNG picture");
 #endif
+    output::TargetFile target(path);
+    if (!target.open())
+        return target.error();
+    // In memory first, as for the report.
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
+    if (svg) {
+#if defined(VARLO_HAVE_SVG)
+        QSvgGenerator generator;
+        generator.setOutputDevice(&picture);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(QStringLiteral("Histogram of the densities"));
+        generator.setDescription(caption + u'\n' + HistogramDescription(histogram));
+        QPainter painter;
+        if (!painter.begin(&generator))
+            return QStringLiteral("the drawing could not be started");
+        draw(painter);
+        painter.end();
+#endif
+    } else {
+        // Twice the size on screen, so the picture stays sharp in a document.
+        QImage image(size * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2.0);
+        QPainter painter(&image);
+        draw(painter);
+        painter.end();
+        if (!image.save(&picture, "PNG"))
+            return QStringLiteral("the picture could not be encoded as PNG");
     }
-    // Twice the size on screen, so the picture stays sharp in a document.
-    QImage image(size * 2, QImage::Format_RGB32);
-    image.setDevicePixelRatio(2.0);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    DrawHistogram(painter, QRectF(8, 8, size.width() - 16, size.height() - 16), picture,
-                  PaperPalette(), font);
-    painter.end();
-    if (!image.save(path, "PNG"))
-        return QStringLiteral("the file could not be written");
+    if (!target.write(
+            std::string_view(picture.data().constData(), std::size_t(picture.data().size()))) ||
+        !target.commit())
+        return target.error();
     return {};
 }
 

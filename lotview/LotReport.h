@@ -1,10 +1,14 @@
 #pragma once
 
+#ifndef Q_MOC_RUN
+#include "lot/summary.h"
 #include "lotview/HistogramView.h"
+#endif
 
 #include <QDateTime>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -13,7 +17,9 @@ class QPagedPaintDevice;
 namespace varlo::lotview
 {
 
-// What the one-page lot report holds.
+// What the lot report holds: a page with the lot, its band, the histogram and
+// the summary, then every row out of the band, worst first, and every row
+// without a density with its reason, on as many pages as they take.
 struct ReportContent {
     struct Row {
         std::uint64_t number = 0;
@@ -25,22 +31,35 @@ struct ReportContent {
     QString fileName;
     QByteArray sha256;
     QDateTime date;
-    QString band; // in words
+    // The band the rows were checked against; empty without one.
+    std::optional<lot::DensityRange> band;
+    QString bandText; // in words, with the name it is kept under
+    // Why the reading stopped before the end of the file, empty when it did
+    // not: the report then covers only the rows before that.
+    QString stoppedBy;
     HistogramPicture histogram;
-    QStringList summary; // the command's summary lines
+    QStringList summary; // the summary's lines
     QStringList columns;
-    std::vector<Row> outOfBand; // the first rows out of band
+    std::vector<Row> outOfBand; // worst first, at most ReportRows
     std::uint64_t outOfBandTotal = 0;
+    std::vector<Row> withoutDensity; // in file order, at most ReportRows
+    std::uint64_t withoutDensityTotal = 0;
 };
 
-// How many out-of-band rows the page lists.
-inline constexpr std::size_t ReportRows = 20;
+// How many rows each of the report's lists shows at most; beyond that, the
+// report says how many more there are and the CSV export has them all.
+inline constexpr std::size_t ReportRows = 2000;
 
-// Draws the report on one A4 page of `device`, whose painter `painter` is.
-void DrawReport(QPainter &painter, const QPagedPaintDevice &device, const ReportContent &content);
-// Writes the report as a one-page A4 PDF; an error message, or empty.
+// Draws the report on A4 pages of `device`, whose painter `painter` is,
+// starting new pages as the rows need them.
+void DrawReport(QPainter &painter, QPagedPaintDevice &device, const ReportContent &content);
+// Writes the report as an A4 PDF into `path`, through a temporary file that
+// replaces it only once complete (WriteTarget); an error message, or empty.
 QString WriteReportPdf(const QString &path, const ReportContent &content);
-// The histogram alone as a PNG or, by the file's suffix, an SVG picture.
-QString WriteHistogramPicture(const QString &path, const HistogramPicture &picture);
+// The histogram alone as a PNG or, by the file's suffix, an SVG picture, with
+// the lot's name, the band and the figures it shows; likewise written whole
+// or not at all.
+QString WriteHistogramPicture(const QString &path, const HistogramPicture &picture,
+                              const QString &caption);
 
 } // namespace varlo::lotview

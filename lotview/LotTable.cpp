@@ -168,6 +168,7 @@ bool LotTable::isInput(std::size_t column) const
 lot::LotSummary LotTable::summary(const Band &band) const
 {
     lot::LotSummary summary;
+    summary.range = band.range();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows[i];
         summary.add(StatusIn(row.kind, row.shown, band), row.density, row.shown, number(i));

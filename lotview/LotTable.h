@@ -66,6 +66,9 @@ public:
     lot::TextEncoding encoding = lot::TextEncoding::Utf8;
     std::uint64_t firstWindows1252Row = 0;
     void takeNotes(const lot::LotSummary &reading);
+    // Why the reading stopped before the file's end, empty when it read the
+    // whole file: the rows after that point were neither read nor checked.
+    QString stoppedBy;
 
 private:
     std::string_view field(std::uint64_t &offset) const;

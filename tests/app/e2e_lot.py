@@ -90,7 +90,8 @@ def main():
     key("Tab")
     wait_for("the summary to follow the band",
              lambda: label_text(window, "out of range") == "4")
-    expect("mean", label_text(window, "mean"), "368.5 g/dm3")
+    expect("mean", label_text(window, "mean"), "373.6 g/dm3")
+    expect("standard deviation", label_text(window, "standard deviation"), "27.3 g/dm3")
     print("summary read through the accessibility bus:",
           {name: label_text(window, name) for name in ("rows read", "ok", "out of range", "mean")})
 
@@ -126,7 +127,7 @@ def main():
     with open(lot, "rb") as file:
         digest = hashlib.sha256(file.read()).hexdigest()
     for needed in ("Lot density report", "lot.csv", digest, "360.0 to 372.0 g/dm3",
-                   "mean", "368.5 g/dm3", "out of range: 4", "462.0",
+                   "mean", "373.6 g/dm3", "27.3 g/dm3", "out of range: 4", "462.0",
                    "out of range, above the band"):
         if needed not in text and needed.replace(": ", " ") not in " ".join(text.split()):
             raise Failure(f"the report lacks '{needed}':\n{text}")

@@ -1,7 +1,9 @@
 // varlo-density as a user runs it: arguments in, standard output, standard
 // error and exit status out.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -13,6 +15,12 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
 #include <vector>
 
 namespace
@@ -221,9 +229,12 @@ TEST(Command, LotFromStandardInputAndFromAFile)
         "A;180;180;150;1250;;no result\r\n";
     const std::string summary =
         "rows read: 3\nok: 1\nno result: 1\ninvalid: 0\noverflow: 0\n"
-        "out of range: 1\nmean: 368,4 g/dm3\nstandard deviation: 0,0 g/dm3\n"
-        "coefficient of variation: 0,0 %\n"
-        "minimum: 368,4 g/dm3 (row 1)\nmaximum: 368,4 g/dm3 (row 1)\n";
+        "out of range: 1\nband: 350,0 to 440,0 g/dm3\ndensities: 2 of 3 rows (66,7 %)\n"
+        "inside the band: 1 (50,0 %)\nbelow the band: 0 (0,0 %)\nabove the band: 1 (50,0 %)\n"
+        "mean: 405,3 g/dm3\nstandard deviation: 52,1 g/dm3\n"
+        "coefficient of variation: 12,9 %\n"
+        "minimum: 368,4 g/dm3 (row 1)\nmaximum: 442,1 g/dm3 (row 2)\n"
+        "Cp (overall SD of the lot): 0,29\nCpk (overall SD of the lot): 0,22\n";
     const Outcome piped =
         RunCommand({"--summary", "--range", "350:440,0", "-"}, lot, "de_DE.UTF-8");
     EXPECT_EQ(piped.exitCode, 1);
@@ -282,6 +293,18 @@ TEST(Command, TheExampleLotRuns)
     EXPECT_NE(outcome.out.find(",ok\n"), std::string::npos);
     EXPECT_NE(outcome.out.find(",invalid: "), std::string::npos);
     EXPECT_NE(outcome.err.find("rows read: "), std::string::npos);
+
+    // Every density counts, in the band or out of it: over all 13 the SD is
+    // 27.3 (Python's statistics.stdev over the densities the CSV shows gives
+    // 27.29), where the 9 inside the band alone would give 1.2.
+    const Outcome banded =
+        RunCommand({"--summary", "--range", "360:372", VARLO_EXAMPLES "/lot.csv"});
+    for (const char *line :
+         {"\nout of range: 4\n", "\ndensities: 13 of 18 rows (72.2 %)\n",
+          "\nbelow the band: 2 (15.4 %)\n", "\nabove the band: 2 (15.4 %)\n",
+          "\nstandard deviation: 27.3 g/dm3\n", "\ncoefficient of variation: 7.3 %\n",
+          "\nminimum: 347.9 g/dm3 (row 8)\n", "\nmaximum: 462.0 g/dm3 (row 13)\n"})
+        EXPECT_NE(banded.err.find(line), std::string::npos) << line << banded.err;
 }
 
 const QByteArray Cylindrical = "package_diameter,tube_diameter,traverse,yarn_weight\n";
@@ -391,6 +414,78 @@ TEST(Command, OutputToAFileReplacesItOnlyWhenTheLotIsRead)
     EXPECT_EQ(same.err,
               "varlo-density: '" + path.toStdString() + "' is both the lot and the output\n");
 }
+
+#if defined(Q_OS_UNIX)
+// What -o does with a target that is not a regular file, or cannot be written:
+// a device or FIFO is written to and stays what it is, a failure says why and
+// leaves an earlier file as it was.
+TEST(Command, OutputToDevicesAndFifosWritesThemAndEveryFailureSaysWhy)
+{
+    const QByteArray lot = Cylindrical + "180,60,150,1250\n";
+    const std::string checked = "package_diameter,tube_diameter,traverse,yarn_weight,density,"
+                                "status\n180,60,150,1250,368.4,ok\n";
+    const Outcome toNull = RunCommand({"-o", "/dev/null", "-"}, lot);
+    EXPECT_EQ(toNull.exitCode, 0) << toNull.err;
+    EXPECT_EQ(toNull.err, "");
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
+
+    QTemporaryDir directory;
+    const QString fifo = directory.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        QFile in(fifo);
+        if (in.open(QIODevice::ReadOnly))
+            received = in.readAll().toStdString();
+    });
+    const Outcome toFifo = RunCommand({"-o", fifo, "-"}, lot);
+    reader.join();
+    EXPECT_EQ(toFifo.exitCode, 0) << toFifo.err;
+    EXPECT_EQ(received, checked);
+    struct stat status {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    const Outcome full = RunCommand({"-o", "/dev/full", "-"}, lot);
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_EQ(full.err, "varlo-density: '/dev/full': write error: No space left on device\n");
+
+    const QString missing = directory.filePath(QStringLiteral("missing/checked.csv"));
+    const Outcome noFolder = RunCommand({"-o", missing, "-"}, lot);
+    EXPECT_EQ(noFolder.exitCode, 2);
+    EXPECT_EQ(noFolder.err, "varlo-density: '" + missing.toStdString() + "': the folder " +
+                                directory.filePath(QStringLiteral("missing")).toStdString() +
+                                " does not exist\n");
+
+    // A disk that fills up on the way, as a file size limit makes it: the
+    // reason is the system's, and the earlier file stays.
+    const QString path = directory.filePath(QStringLiteral("checked.csv"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier\n");
+    old.close();
+    QByteArray large = Cylindrical;
+    for (int i = 0; i < 5000; ++i)
+        large += "180,60,150,1250\n";
+    QProcess limited;
+    limited.start(
+        QStringLiteral("/bin/sh"),
+        {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" -o \"$1\" -", VARLO_DENSITY, path});
+    ASSERT_TRUE(limited.waitForStarted());
+    limited.write(large);
+    limited.closeWriteChannel();
+    ASSERT_TRUE(limited.waitForFinished(60000));
+    EXPECT_EQ(limited.exitCode(), 2);
+    EXPECT_EQ(limited.readAllStandardError().toStdString(),
+              "varlo-density: '" + path.toStdString() +
+                  "': write error: File too large\nvarlo-density: '" + path.toStdString() +
+                  "' left as it was\n");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "earlier\n");
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files).size(), 1) << "no temporary left";
+}
+#endif
 
 } // namespace
 

@@ -228,7 +228,7 @@ TEST(LotSummary, NamesTheEncodingWhereItMattersToAMessage)
 {
     const std::string header = "package_diameter;tube_diameter;traverse;yarn_weight\n";
     const auto summary = [](std::string_view input) {
-        return FormatSummary(RunLot(input, 4096).summary, PointDecimal, false);
+        return FormatSummary(RunLot(input, 4096).summary, PointDecimal);
     };
     const std::string legacy = "encoding: not UTF-8 from row 2; cells passed through byte for "
                                "byte, quoted in statuses as Windows-1252\n";

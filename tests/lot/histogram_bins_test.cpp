@@ -2,9 +2,12 @@
 
 #include "lot/histogram_bins.h"
 
+#include "lot/summary.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +128,45 @@ TEST(HistogramBins, QuartilesGiveTheWidth)
         SCOPED_TRACE(name);
         EXPECT_EQ(FreedmanDiaconisWidth(tenths), width);
     }
+}
+
+TEST(HistogramBins, RoundWidths)
+{
+    // In tenths: 0.1, 0.2, 0.5 g/dm3, then 1, 2, 2.5, 5 times a power of ten.
+    const std::vector<std::pair<double, double>> cases{
+        {0.4, 1.0},   {1.0, 1.0},   {3.0, 5.0},     {6.0, 10.0},   {11.0, 20.0},
+        {21.0, 25.0}, {26.0, 50.0}, {210.0, 250.0}, {251.0, 500.0}};
+    for (const auto &[rough, round] : cases)
+        EXPECT_EQ(RoundBinWidth(rough), round) << rough;
+}
+
+TEST(HistogramBins, LotBinsStandOnTheBandAndGatherTheFarOnes)
+{
+    // A lot around 368 with one typing error (3.5) and one hard package.
+    const Values tenths{3680, 3672, 3675, 3690, 3661, 3684, 3679, 4620, 35};
+    const DensityRange band{360.0, 372.0};
+    const Bins bins = MakeLotBins(tenths, std::nullopt, &band);
+    EXPECT_EQ(bins.width, RoundBinWidth(bins.width));
+    // An edge on the band's lower limit, and both limits inside the axis.
+    EXPECT_EQ(std::fmod(3600.0 - bins.start, bins.width), 0.0);
+    EXPECT_LE(bins.start, 3600.0);
+    EXPECT_GT(bins.highEdge(bins.counts.size() - 1), 3721.0);
+    // 3.5 is gathered apart; 462.0 is a package, shown in its bin.
+    EXPECT_EQ(bins.below, 1u);
+    EXPECT_EQ(bins.lowest, 35.0);
+    EXPECT_EQ(bins.above, 0u);
+    EXPECT_GT(bins.highEdge(bins.counts.size() - 1), 4620.0);
+    EXPECT_EQ(bins.total(), tenths.size());
+
+    // A band beyond the data still shows both its limits.
+    const DensityRange wide{350.0, 430.0};
+    const Bins covering = MakeLotBins(Values{3680, 3690}, 10.0, &wide);
+    EXPECT_EQ(covering.start, 3500.0);
+    EXPECT_GE(covering.highEdge(covering.counts.size() - 1), 4301.0);
+    // Without a band, on multiples of the width.
+    const Bins plain = MakeLotBins(Values{3680, 3691}, 5.0, nullptr);
+    EXPECT_EQ(plain.start, 3680.0);
+    EXPECT_EQ(plain.counts, (Counts{1, 0, 1}));
 }
 
 } // namespace

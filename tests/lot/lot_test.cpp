@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <string>
 #include <vector>
@@ -262,7 +264,7 @@ TEST(DensityLot, EveryLineIsAccountedFor)
     EXPECT_EQ(run.summary.rows, 3u);
     EXPECT_EQ(run.summary.blankLines, 4u);
     EXPECT_EQ(run.summary.invalid, 2u);
-    EXPECT_NE(FormatSummary(run.summary, PointDecimal, false).find("blank lines skipped: 4\n"),
+    EXPECT_NE(FormatSummary(run.summary, PointDecimal).find("blank lines skipped: 4\n"),
               std::string::npos);
 }
 
@@ -338,7 +340,7 @@ TEST(DensityLot, RowsWithoutOutputAreTheRowsWithIt)
             lot.feed(input.substr(at, 4093));
         lot.finish();
         EXPECT_EQ(output.empty(), !withOutput);
-        return std::make_pair(rows, FormatSummary(lot.summary(), PointDecimal, true));
+        return std::make_pair(rows, FormatSummary(lot.summary(), PointDecimal));
     };
     std::string input = "package_diameter\ttube_diameter\ttraverse\tyarn_weight\r\n";
     for (int i = 0; i < 20000; ++i) {
@@ -596,23 +598,114 @@ TEST(DensityLot, RangeMarksShownDensitiesOutside)
     EXPECT_FALSE(run.summary.allOk());
 }
 
-TEST(LotSummary, CountsEveryRowAndStatisticsOverTheOkOnes)
+TEST(LotSummary, CountsEveryRowAndStatisticsOverEveryDensityInTheBandOrNot)
 {
     LotSummary summary;
+    summary.range = DensityRange{250.0, 450.0};
     summary.add(RowStatus::Ok, 400.0, 400.0, 1);
     summary.add(RowStatus::NoResult, 0.0, 0.0, 2);
     summary.add(RowStatus::OutOfRange, 500.0, 500.0, 3);
     summary.add(RowStatus::Invalid, 0.0, 0.0, 4);
     summary.add(RowStatus::Ok, 300.0, 300.0, 5);
     summary.add(RowStatus::Overflow, 0.0, 0.0, 6);
-    EXPECT_EQ(FormatSummary(summary, CommaDecimal, true),
-              "rows read: 6\nok: 2\nno result: 1\ninvalid: 1\noverflow: 1\nout of range: 1\n"
-              "mean: 350,0 g/dm3\nstandard deviation: 70,7 g/dm3\n"
-              "coefficient of variation: 20,2 %\n"
-              "minimum: 300,0 g/dm3 (row 5)\nmaximum: 400,0 g/dm3 (row 1)\n");
-    EXPECT_EQ(FormatSummary(LotSummary{}, PointDecimal, false),
+    summary.add(RowStatus::OutOfRange, 200.0, 200.0, 7);
+    // Over 400, 500, 300 and 200, as Python's statistics module gives them:
+    // mean 350, sample SD 129.1; Cp = 200 / (6 SD) = 0.258, Cpk = (350 - 250) /
+    // (3 SD) = 0.258.
+    EXPECT_EQ(FormatSummary(summary, CommaDecimal, {"Cotton soft", {}}),
+              "rows read: 7\nok: 2\nno result: 1\ninvalid: 1\noverflow: 1\nout of range: 2\n"
+              "band: Cotton soft, 250,0 to 450,0 g/dm3\n"
+              "densities: 4 of 7 rows (57,1 %)\n"
+              "inside the band: 2 (50,0 %)\nbelow the band: 1 (25,0 %)\n"
+              "above the band: 1 (25,0 %)\n"
+              "mean: 350,0 g/dm3\nstandard deviation: 129,1 g/dm3\n"
+              "coefficient of variation: 36,9 %\n"
+              "minimum: 200,0 g/dm3 (row 7)\nmaximum: 500,0 g/dm3 (row 3)\n"
+              "Cp (overall SD of the lot): 0,26\nCpk (overall SD of the lot): 0,26\n");
+    EXPECT_EQ(FormatSummary(LotSummary{}, PointDecimal),
               "rows read: 0\nok: 0\nno result: 0\ninvalid: 0\noverflow: 0\nno densities\n");
     EXPECT_TRUE(LotSummary{}.allOk());
+}
+
+TEST(LotSummary, CapabilityFromTheBandAndTheOverallDeviation)
+{
+    constexpr double Open = std::numeric_limits<double>::infinity();
+    // Densities 360, 366 and 372: mean 366, SD 6.
+    struct Case {
+        DensityRange range;
+        std::optional<double> cp, cpk, cpu, cpl;
+        const char *lines; // the summary's capability lines
+    } const cases[] = {
+        {{348.0, 390.0},
+         42.0 / 36.0,
+         1.0,
+         {},
+         {},
+         "Cp (overall SD of the lot): 1.17\n"
+         "Cpk (overall SD of the lot): 1.00\n"},
+        {{-Open, 384.0}, {}, {}, 1.0, {}, "Cpu (overall SD of the lot): 1.00\n"},
+        {{339.0, Open}, {}, {}, {}, 1.5, "Cpl (overall SD of the lot): 1.50\n"},
+        // The mean outside the band gives a negative Cpk.
+        {{370.0, 400.0},
+         30.0 / 36.0,
+         -4.0 / 18.0,
+         {},
+         {},
+         "Cp (overall SD of the lot): 0.83\nCpk (overall SD of the lot): -0.22\n"},
+    };
+    for (const Case &c : cases) {
+        LotSummary summary;
+        summary.range = c.range;
+        for (const double density : {360.0, 366.0, 372.0})
+            summary.add(c.range.holds(density) ? RowStatus::Ok : RowStatus::OutOfRange, density,
+                        density, 1);
+        const Capability capability = CapabilityOf(summary);
+        const auto near = [](std::optional<double> got, std::optional<double> expected) {
+            return got.has_value() == expected.has_value() &&
+                   (!got || std::abs(*got - *expected) < 1e-12);
+        };
+        EXPECT_TRUE(near(capability.cp, c.cp)) << c.lines;
+        EXPECT_TRUE(near(capability.cpk, c.cpk)) << c.lines;
+        EXPECT_TRUE(near(capability.cpu, c.cpu)) << c.lines;
+        EXPECT_TRUE(near(capability.cpl, c.cpl)) << c.lines;
+        const std::string text = FormatSummary(summary, PointDecimal);
+        EXPECT_TRUE(text.ends_with(c.lines)) << text;
+    }
+
+    // None without a band, nor without a spread to judge by.
+    LotSummary unbanded;
+    unbanded.add(RowStatus::Ok, 360.0, 360.0, 1);
+    unbanded.add(RowStatus::Ok, 372.0, 372.0, 2);
+    EXPECT_FALSE(CapabilityOf(unbanded).cp);
+    EXPECT_EQ(FormatSummary(unbanded, PointDecimal).find("overall SD"), std::string::npos);
+    LotSummary flat;
+    flat.range = DensityRange{350.0, 380.0};
+    flat.add(RowStatus::Ok, 366.0, 366.0, 1);
+    EXPECT_TRUE(FormatSummary(flat, PointDecimal)
+                    .ends_with("capability: not worked out: fewer than two densities\n"));
+    flat.add(RowStatus::Ok, 366.0, 366.0, 2);
+    EXPECT_TRUE(FormatSummary(flat, PointDecimal)
+                    .ends_with("capability: not worked out: the densities do not vary\n"));
+}
+
+TEST(LotSummary, BandsCountsAndPartReadingsInWords)
+{
+    constexpr double Open = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(BandText({350.0, Open}, PointDecimal), "350.0 g/dm3 or more, no upper limit");
+    EXPECT_EQ(BandText({-Open, 400.0}, CommaDecimal), "up to 400,0 g/dm3, no lower limit");
+    EXPECT_EQ(BandText({360.0, 372.0}, PointDecimal), "360.0 to 372.0 g/dm3");
+    EXPECT_EQ(CountText(0, PointDecimal), "0");
+    EXPECT_EQ(CountText(999, PointDecimal), "999");
+    EXPECT_EQ(CountText(1000, PointDecimal), "1,000");
+    EXPECT_EQ(CountText(12345678, CommaDecimal), "12.345.678");
+
+    LotSummary summary;
+    summary.add(RowStatus::Ok, 366.0, 366.0, 1);
+    const std::string text =
+        FormatSummary(summary, PointDecimal, {{}, "row 2: an unterminated quote"});
+    EXPECT_TRUE(text.starts_with("rows read: 1\nreading stopped: row 2: an unterminated quote; "
+                                 "the rest of the file was not read and is not counted\n"))
+        << text;
 }
 
 TEST(LotSummary, TheExtremesNameTheFirstRowThatShowsThem)

@@ -67,7 +67,7 @@ CommandRun RunCommand(const QByteArray &bytes, const Band &band)
         return run;
     }
     run.separators = lot.separators().value_or(Separators{});
-    run.summary = lot::FormatSummary(lot.summary(), run.separators, band.range().has_value());
+    run.summary = lot::FormatSummary(lot.summary(), run.separators);
     bool header = true;
     lot::CsvReader reader([&](const std::vector<std::string_view> &cells) {
         if (!std::exchange(header, false))
@@ -130,8 +130,7 @@ private slots:
                     break;
                 const LotTable &table = *read.table;
                 QCOMPARE(table.summary(band).rows, std::uint64_t(command.records.size()));
-                QCOMPARE(lot::FormatSummary(table.summary(band), command.separators,
-                                            band.range().has_value()),
+                QCOMPARE(lot::FormatSummary(table.summary(band), command.separators),
                          command.summary);
                 for (std::size_t i = 0; i < table.rowCount(); ++i) {
                     const std::vector<std::string> &record = command.records[i];
@@ -267,7 +266,10 @@ private slots:
 
         const lot::LotSummary summary = model.lot()->summary({360.0, 372.0});
         QCOMPARE(summary.outOfRange, std::uint64_t(2));
-        QCOMPARE(summary.densities, std::uint64_t(2));
+        QCOMPARE(summary.below, std::uint64_t(1));
+        QCOMPARE(summary.above, std::uint64_t(1));
+        // The statistics take the packages out of the band as well.
+        QCOMPARE(summary.densities, std::uint64_t(4));
     }
 
     void aHistogramBarNarrowsTheRowsToItsDensities()

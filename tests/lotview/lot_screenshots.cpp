@@ -52,9 +52,8 @@ bool Shoot(const QString &lot, const QString &path)
     varlo::lotview::TLotForm window;
     window.resize(1100, 760);
     window.show();
-    window.findChild<varlo::NumericEdit *>(QStringLiteral("lowEdit"))->assignText("360");
-    window.findChild<varlo::NumericEdit *>(QStringLiteral("highEdit"))->assignText("372");
-    window.openFile(lot);
+    // The band this lot is checked against, as --range gives it.
+    window.openFile(lot, varlo::lotview::Band{360.0, 372.0});
     QElapsedTimer waited;
     waited.start();
     while (window.isLoading() && waited.elapsed() < 10000)

@@ -11,7 +11,9 @@
 #include "lot/csv_reader.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -24,15 +26,21 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
+#endif
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
 #endif
 
 using namespace varlo;
@@ -92,6 +100,15 @@ QByteArray CommandOutput(const QStringList &arguments)
     return process.readAllStandardOutput();
 }
 
+// The words of a PDF as pdftotext reads them, one space between them.
+QString PdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
 QPushButton *CancelButton(const TLotForm &window)
 {
     for (QPushButton *button : window.findChildren<QPushButton *>()) {
@@ -138,7 +155,10 @@ private slots:
         TypeInto(window, "lowEdit", "360");
         TypeInto(window, "highEdit", "372");
         QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("4"));
-        QCOMPARE(SummaryValue(window, "mean"), QStringLiteral("368.5 g/dm3"));
+        // Over all 13 densities, the 4 out of the band too.
+        QCOMPARE(SummaryValue(window, "mean"), QStringLiteral("373.6 g/dm3"));
+        QCOMPARE(SummaryValue(window, "standard deviation"), QStringLiteral("27.3 g/dm3"));
+        QCOMPARE(SummaryValue(window, "densities"), QStringLiteral("13 of 18 rows (72.2 %)"));
         QCOMPARE(window.summaryText().toUtf8(), [] {
             QProcess process;
             process.start(QStringLiteral(VARLO_DENSITY),
@@ -153,16 +173,79 @@ private slots:
         QCOMPARE(window.model()->data(window.model()->index(12, status), Qt::AccessibleTextRole),
                  QStringLiteral("out of range, above the band"));
 
-        // The band is remembered for the next window.
-        TLotForm next;
-        const auto *high = next.findChild<NumericEdit *>(QStringLiteral("highEdit"));
-        QCOMPARE(high->text(), QStringLiteral("372.0"));
-        QCOMPARE(next.model()->band().low, std::optional(360.0));
-
         // A band upside down is no band, and says so.
         TypeInto(window, "highEdit", "300");
         QCOMPARE(SummaryValue(window, "out of range"), QStringLiteral("<none>"));
         QVERIFY(!window.model()->band().range());
+    }
+
+    void aBandBelongsToItsLotUnlessKeptByName()
+    {
+        QSettings().remove(QStringLiteral("lot/bands"));
+        const auto label = [](const TLotForm &window, const char *name) {
+            return window.findChild<QLabel *>(QLatin1String(name))->text();
+        };
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        TypeInto(window, "lowEdit", "360");
+        TypeInto(window, "highEdit", "372");
+        QVERIFY(window.model()->band().range());
+        const QVariantMap before = [] {
+            QVariantMap all;
+            const QSettings settings;
+            for (const QString &key : settings.allKeys())
+                all[key] = settings.value(key);
+            return all;
+        }();
+
+        // Neither the next lot in this window nor a new window takes it.
+        QVERIFY(Loaded(window, ExampleLot));
+        QVERIFY(!window.model()->band().range());
+        QCOMPARE(label(window, "bandStateLabel"), QStringLiteral("no band"));
+        TLotForm next;
+        QVERIFY(!next.model()->band().range());
+        // Typing wrote nothing to the settings.
+        QVariantMap after;
+        const QSettings settings;
+        for (const QString &key : settings.allKeys())
+            after[key] = settings.value(key);
+        QCOMPARE(after, before);
+
+        // One side open is said where the band shows, not only to a screen
+        // reader.
+        TypeInto(window, "lowEdit", "350");
+        QCOMPARE(label(window, "bandStateLabel"), QStringLiteral("no upper limit"));
+
+        // Kept under a name, a band is chosen from the list in any window and
+        // named in the summary.
+        TypeInto(window, "highEdit", "400");
+        QCOMPARE(window.keepBand(QStringLiteral("Cotton soft")), QString());
+        QCOMPARE(window.bandName(), QStringLiteral("Cotton soft"));
+        QCOMPARE(SummaryValue(window, "band"), QStringLiteral("Cotton soft, 350.0 to 400.0 g/dm3"));
+        TLotForm other;
+        other.show();
+        QVERIFY(Loaded(other, ExampleLot));
+        auto *combo = other.findChild<QComboBox *>(QStringLiteral("bandCombo"));
+        const int cotton = combo->findText(QStringLiteral("Cotton soft"), Qt::MatchStartsWith);
+        QVERIFY(cotton > 0);
+        combo->setFocus();
+        combo->setCurrentIndex(cotton);
+        emit combo->activated(cotton);
+        QCOMPARE(other.model()->band(), (Band{350.0, 400.0}));
+        QCOMPARE(other.bandName(), QStringLiteral("Cotton soft"));
+        // Changing a field makes it a band typed, no longer the kept one.
+        TypeInto(other, "highEdit", "410");
+        QCOMPARE(other.bandName(), QString());
+
+        // An upside-down or unfinished band is never kept over a kept one.
+        TypeInto(window, "highEdit", "300");
+        QVERIFY(!window.keepBand(QStringLiteral("Cotton soft")).isEmpty());
+        TypeInto(window, "highEdit", "");
+        TypeInto(window, "lowEdit", "");
+        QVERIFY(!window.keepBand(QStringLiteral("Cotton soft")).isEmpty());
+        QCOMPARE(NamedBandOf(QStringLiteral("Cotton soft")), std::optional(Band{350.0, 400.0}));
+        QSettings().remove(QStringLiteral("lot/bands"));
     }
 
     void theHistogramFiltersTheTableFromTheKeyboard()
@@ -180,6 +263,51 @@ private slots:
         QCOMPARE(window.model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("13"));
         QTest::keyClick(histogram, Qt::Key_Escape);
         QCOMPARE(window.model()->rowCount(), 18);
+    }
+
+    void aBandFieldSelectsAllAndAnswersARefusedKey()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *low = window.findChild<NumericEdit *>(QStringLiteral("lowEdit"));
+        TypeInto(window, "lowEdit", "360");
+        QCOMPARE(low->text(), QStringLiteral("360"));
+        low->setFocus();
+        low->deselect();
+        low->end(false);
+        QTest::keyClick(low, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(low->selectedText(), QStringLiteral("360"));
+        QTest::keyClicks(low, "350");
+        QCOMPARE(low->text(), QStringLiteral("350"));
+        // A letter is refused, and the window says so.
+        low->deselect();
+        low->end(false);
+        QTest::keyClick(low, Qt::Key_X);
+        QCOMPARE(low->text(), QStringLiteral("350"));
+        QTRY_VERIFY(window.statusBar()->currentMessage().contains(QLatin1String("was not taken")));
+    }
+
+    void theDensityAndTheWholeStatusShowAtTheDefaultSize()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Loaded(window, ExampleLot));
+        const auto *table = window.findChild<QTableView *>(QStringLiteral("lotTable"));
+        const int status = window.model()->statusColumn();
+        const int density = window.model()->densityColumn();
+        QVERIFY(table->columnViewportPosition(density) >= 0);
+        // The longest reason of the example, whole, inside the view.
+        int widest = 0;
+        for (int row = 0; row < window.model()->rowCount(); ++row)
+            widest = std::max(widest, table->fontMetrics().horizontalAdvance(
+                                          window.model()->index(row, status).data().toString()));
+        QVERIFY2(table->columnViewportPosition(status) + widest <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3")
+                                .arg(table->columnViewportPosition(status))
+                                .arg(widest)
+                                .arg(table->viewport()->width())));
     }
 
     void ctrlCCopiesTheSelectedRowsAsCsv()
@@ -322,9 +450,71 @@ private slots:
         Loaded(window, open);
         QCOMPARE(window.model()->rowCount(), 1);
         QVERIFY(QFileInfo(open).size() > qint64(lot::CsvReader::MaxCellBytes) + 4 * 256 * 1024);
+        // Marked for as long as the lot is shown, in the window, the summary
+        // and the report; the CSV export refuses it, as the command does.
+        const auto *mark = window.findChild<QLabel *>(QStringLiteral("partialLabel"));
+        QVERIFY(mark->isVisible());
+        QVERIFY(mark->text().contains(QLatin1String("Read only in part")));
+        QVERIFY(!window.loadError().isEmpty());
+        QVERIFY(mark->text().contains(window.loadError()));
+        QVERIFY(SummaryValue(window, "reading stopped").startsWith(window.loadError()));
+        QVERIFY(!window.exportCsv(directory.filePath("checked.csv")).isEmpty());
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
-        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
+        QVERIFY(Loaded(window, ExampleLot));
+        QVERIFY(!mark->isVisible());
+    }
+
+    // Every export goes through a temporary file: a failure says why and leaves
+    // the file there was; a device is written, never replaced.
+    void exportsThatFailSayWhyAndKeepTheOldFile()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        QTemporaryDir directory;
+        const QString missing = directory.filePath("missing/report.pdf");
+        QVERIFY(window.exportReport(missing).contains(QLatin1String("does not exist")));
+        QVERIFY(window.exportHistogram(directory.filePath("missing/h.png"))
+                    .contains(QLatin1String("does not exist")));
+        QVERIFY(window.exportCsv(directory.filePath("missing/c.csv"))
+                    .contains(QLatin1String("does not exist")));
+#if defined(Q_OS_LINUX)
+        QVERIFY(window.exportReport(QStringLiteral("/dev/full"))
+                    .contains(QLatin1String("No space left on device")));
+        QCOMPARE(window.exportHistogram(QStringLiteral("/dev/null")), QString());
+        QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+
+        // A disk that fills up on the way, as a file size limit makes it.
+        const QStringList targets{directory.filePath("report.pdf"), directory.filePath("h.png"),
+                                  directory.filePath("h.svg"), directory.filePath("c.csv")};
+        for (const QString &path : targets)
+            WriteFile(path, "earlier");
+        rlimit limit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 512; // less than each of them
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const QStringList errors{window.exportReport(targets[0]),
+                                 window.exportHistogram(targets[1]),
+                                 window.exportHistogram(targets[2]), window.exportCsv(targets[3])};
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+        for (int i = 0; i < targets.size(); ++i) {
+#if !defined(VARLO_HAVE_SVG)
+            if (i == 2)
+                continue;
+#endif
+            QVERIFY2(errors[i].contains(QLatin1String("File too large")),
+                     qPrintable(targets[i] + ": " + errors[i]));
+            QFile kept(targets[i]);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("earlier"));
+        }
+        QCOMPARE(QDir(directory.path()).entryList(QDir::Files).size(), targets.size());
+#endif
     }
 
     void aBadFileGetsTheCommandsMessageAndKeepsTheLotShown()
