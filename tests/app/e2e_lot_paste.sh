@@ -50,13 +50,11 @@ wait_until has_lot_window || fail "Ctrl+Shift+V opened no lot window titled as p
 lot=$(lot_window)
 wait_until focus_is "$lot" || fail "the pasted lot's window did not get the focus"
 
-# File > Export CSV… from the keyboard, into the file dialog's name field.
+# File > Export CSV… (its letter S) from the keyboard, into the file dialog's name field.
 exported=$work/pasted-checked.csv
-# "Export &CSV…" and "&Close" share their letter: C moves to the first, Return
-# takes it.
 xdotool key alt+f
 sleep 0.3
-xdotool key c Return
+xdotool key s
 wait_until has_window 'Export CSV' || fail "File > Export CSV… opened no dialog"
 sleep 0.5
 xdotool key ctrl+a
