@@ -129,6 +129,11 @@ struct Options {
                                  "character, or 'tab' or '\\t'). Otherwise the header decides "
                                  "between ',', ';' and tab.",
                                  "CHAR"};
+    QCommandLineOption column{"column",
+                              "Read the column NAME a lot needs (package_diameter, yarn_weight, "
+                              "shape...) from the file's column HEADER; once for each column the "
+                              "file names its own way.",
+                              "NAME=HEADER"};
     QCommandLineOption decimalSeparator{
         "decimal-separator",
         "'.' or ','; the thousands separator is then the other. Otherwise a lot's file decides "
@@ -156,7 +161,7 @@ bool AsksForSinglePackage(const QStringList &arguments, const Options &options)
     QStringList valued;
     for (const QCommandLineOption *option :
          {&options.range, &options.delimiter, &options.decimalSeparator, &options.output,
-          &options.groupBy, &options.groups}) {
+          &options.column, &options.groupBy, &options.groups}) {
         for (const QString &name : option->names())
             valued << (name.size() == 1 ? "-" : "--") + name;
     }
@@ -213,15 +218,36 @@ std::optional<char> DelimiterFrom(const QString &value)
     if (value == QLatin1String("tab") || value == QLatin1String("\\t") ||
         value == QLatin1String("\t"))
         return '\t';
-    if (value.size() != 1)
+    if (value.size() != 1 || value[0].unicode() >= 0x80)
         return std::nullopt;
-    const char16_t c = value[0].unicode();
-    const bool punctuation = c > u' ' && c < 0x7F && !(c >= u'0' && c <= u'9') &&
-                             !(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z') && c != u'"' &&
-                             c != u'.';
-    if (!punctuation)
+    const auto c = static_cast<char>(value[0].unicode());
+    if (!CanDelimit(c))
         return std::nullopt;
-    return static_cast<char>(c);
+    return c;
+}
+
+// The --column arguments; a usage error's text in `error` otherwise.
+std::optional<std::vector<ColumnName>> ColumnNamesFrom(const QStringList &values,
+                                                       std::string &error)
+{
+    std::vector<ColumnName> names;
+    for (const QString &value : values) {
+        const std::optional<ColumnName> name = ColumnNameFrom(Utf8(value));
+        if (!name) {
+            std::string needed;
+            for (const std::string_view column : NeededColumns())
+                needed += (needed.empty() ? "" : ", ") + std::string(column);
+            error = "--column takes NAME=HEADER, NAME one of " + needed;
+            return std::nullopt;
+        }
+        if (std::ranges::any_of(
+                names, [&name](const ColumnName &given) { return given.column == name->column; })) {
+            error = "--column " + name->column + " given twice";
+            return std::nullopt;
+        }
+        names.push_back(*name);
+    }
+    return names;
 }
 
 int CalculateOnePackage(Shape shape, const QStringList &values, const Separators &separators)
@@ -585,11 +611,14 @@ int Run(int argc, char *argv[])
         "A lot's number format is the file's own, whoever reads it: ',' decimals in a "
         "';'-delimited file, '.' in a ','-delimited one; values given as arguments follow "
         "the locale. Thousands separators count only between groups of three digits.\n\n"
+        "Line ends may be LF, CRLF or CR; a first line 'sep=X' names the delimiter; UTF-16 "
+        "with a byte-order mark is read and written back as UTF-8, any other text passes "
+        "through byte for byte.\n\n"
         "Exit status: 0 when every package gives a density (in range), 1 when any does "
         "not, 2 for a usage, input or output error.");
     parser.addOptions({options.help, options.helpAll, options.version, options.output,
-                       options.summary, options.range, options.delimiter, options.decimalSeparator,
-                       options.groupBy, options.groups});
+                       options.summary, options.range, options.delimiter, options.column,
+                       options.decimalSeparator, options.groupBy, options.groups});
     parser.addPositionalArgument("FILE", "A CSV file with a header row, or '-'.",
                                  "FILE | cylindrical PACKAGE TUBE TRAVERSE YARN | conical "
                                  "MAXPACKAGE MINPACKAGE TRAVERSE MAXTUBE MINTUBE YARN");
@@ -617,7 +646,7 @@ int Run(int argc, char *argv[])
     if (singlePackage) {
         for (const QCommandLineOption *lotOnly :
              {&options.summary, &options.range, &options.delimiter, &options.output,
-              &options.groupBy, &options.groups}) {
+              &options.column, &options.groupBy, &options.groups}) {
             if (parser.isSet(*lotOnly))
                 return UsageError("--" + Utf8(lotOnly->names().constLast()) +
                                   " is for a CSV file, not a single package");
@@ -635,6 +664,12 @@ int Run(int argc, char *argv[])
         if (!lotOptions.delimiter)
             return UsageError("--delimiter takes one punctuation character or 'tab'");
     }
+    std::string columnError;
+    const std::optional<std::vector<ColumnName>> columnNames =
+        ColumnNamesFrom(parser.values(options.column), columnError);
+    if (!columnNames)
+        return UsageError(columnError);
+    lotOptions.columnNames = *columnNames;
     if (parser.isSet(options.range)) {
         lotOptions.range = ReadRangeArgument(Utf8(parser.value(options.range)), argumentSeparators);
         if (!lotOptions.range)

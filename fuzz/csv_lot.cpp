@@ -1,7 +1,8 @@
 // The CSV lot reading of varlo-density on arbitrary bytes: no crash, no
 // exception but a lot error (a bad header, an unterminated quote), output that does not depend on
-// how the input arrives, and output that reads back as the input's rows, each with its cells
-// unchanged and a density and a status behind them.
+// how the input arrives, the same records from the reader's own line splitter as from libcsv
+// alone, and output that reads back as the input's rows, each with its cells unchanged and a
+// density and a status behind them.
 #include "fuzz/fuzz_support.h"
 
 #include "lot/csv_reader.h"
@@ -20,7 +21,8 @@ namespace
 
 using Records = std::vector<std::vector<std::string>>;
 
-Records Read(std::string_view bytes, std::optional<char> delimiter, char *detected = nullptr)
+Records Read(std::string_view bytes, std::optional<char> delimiter, char *detected = nullptr,
+             bool parserOnly = false, std::size_t chunk = 0)
 {
     Records records;
     CsvReader reader(
@@ -32,7 +34,11 @@ Records Read(std::string_view bytes, std::optional<char> delimiter, char *detect
                 records.emplace_back(cells.begin(), cells.end());
         },
         delimiter);
-    reader.feed(bytes);
+    reader.setParserOnly(parserOnly);
+    if (chunk == 0)
+        chunk = bytes.size() + 1;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk)
+        reader.feed(bytes.substr(at, chunk));
     reader.finish();
     if (detected != nullptr)
         *detected = reader.delimiter();
@@ -102,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     char delimiter = ',';
     const Records in = Read(input, options.delimiter, &delimiter);
+    // The reader's own line splitter and libcsv alone give the same records.
+    fuzz::check(Read(input, options.delimiter, nullptr, true, chunk) == in,
+                "the line splitter and libcsv disagree");
     const Records out = Read(whole.output, delimiter);
     fuzz::check(out.size() == in.size(), "rows lost or added");
     fuzz::check(whole.summary.rows + (in.empty() ? 0 : 1) == in.size(), "rows miscounted");

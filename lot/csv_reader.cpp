@@ -15,6 +15,9 @@ namespace varlo::lot
 namespace
 {
 
+constexpr std::string_view Utf16LEMark = "\xFF\xFE";
+constexpr std::string_view Utf16BEMark = "\xFE\xFF";
+
 // libcsv grows a cell's buffer by this much at a time; the default of 128 bytes
 // would copy a long cell many times over.
 constexpr std::size_t CellBlockSize = 64 * 1024;
@@ -80,6 +83,13 @@ char DetectedDelimiter(const CsvReader::HeaderScan &scan)
 
 } // namespace
 
+bool CanDelimit(char c)
+{
+    const bool letterOrDigit =
+        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c == '\t' || (c > ' ' && c < 0x7F && !letterOrDigit && c != '"' && c != '.');
+}
+
 CsvReader::CsvReader(RecordHandler onRecord, std::optional<char> delimiter)
     : m_onRecord(std::move(onRecord)), m_delimiter(delimiter), m_parser(new csv_parser)
 {
@@ -99,23 +109,55 @@ CsvReader::~CsvReader()
 
 void CsvReader::feed(std::string_view bytes)
 {
+    if (m_utf16) {
+        m_decoded.clear();
+        m_utf16->decode(bytes, m_decoded);
+        feedText(m_decoded);
+        return;
+    }
+    if (m_encodingKnown) {
+        feedText(bytes);
+        return;
+    }
+    // Decided once the first bytes show a byte-order mark or none.
+    m_head.append(bytes);
+    const auto couldGrowInto = [this](std::string_view mark) {
+        return m_head.size() < mark.size() && mark.starts_with(m_head);
+    };
+    if (couldGrowInto(ByteOrderMark) || couldGrowInto(Utf16LEMark) || couldGrowInto(Utf16BEMark))
+        return;
+    decideEncoding();
+}
+
+void CsvReader::decideEncoding()
+{
+    m_encodingKnown = true;
+    const std::string head = std::exchange(m_head, {});
+    std::string_view text = head;
+    if (text.starts_with(ByteOrderMark)) {
+        m_byteOrderMark = true;
+        text.remove_prefix(ByteOrderMark.size());
+    } else if (text.starts_with(Utf16LEMark) || text.starts_with(Utf16BEMark)) {
+        const bool bigEndian = text.starts_with(Utf16BEMark);
+        m_encoding = bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+        m_byteOrderMark = true;
+        m_utf16.emplace(bigEndian);
+        text.remove_prefix(Utf16LEMark.size());
+        feed(text);
+        return;
+    }
+    feedText(text);
+}
+
+void CsvReader::feedText(std::string_view bytes)
+{
     if (m_started) {
         parse(bytes);
         return;
     }
     m_pending.append(bytes);
-    const std::size_t before = m_bytesSeen;
-    m_bytesSeen += bytes.size();
-    if (before < ByteOrderMark.size()) {
-        // Decided once three bytes are in, or at the end of the input.
-        if (m_pending.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(m_pending)) {
-            return;
-        }
-        if (m_pending.starts_with(ByteOrderMark) && !m_byteOrderMark) {
-            m_byteOrderMark = true;
-            m_pending.erase(0, ByteOrderMark.size());
-        }
-    }
+    if (!m_separatorLineChecked && !checkSeparatorLine(false))
+        return;
     // A CR at the end was left unscanned; it is looked at again with what follows.
     ScanHeader(m_pending, m_scan);
     if (!m_scan.complete) {
@@ -127,6 +169,41 @@ void CsvReader::feed(std::string_view bytes)
     if (!m_delimiter)
         m_delimiter = DetectedDelimiter(m_scan);
     start(std::exchange(m_pending, {}));
+}
+
+// Some spreadsheet exports name the delimiter in a first line of its own,
+// "sep=;". False while the bytes so far leave open whether they are one.
+bool CsvReader::checkSeparatorLine(bool atEnd)
+{
+    constexpr std::string_view Key = "sep=";
+    const std::string_view text = m_pending;
+    const std::size_t known = std::min(text.size(), Key.size());
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (!std::ranges::equal(text.substr(0, known), Key.substr(0, known), {}, lower)) {
+        m_separatorLineChecked = true;
+        return true;
+    }
+    // The key, the delimiter and a line end (a CR may be followed by its LF).
+    const std::size_t at = Key.size();
+    if (!atEnd && (text.size() <= at + 1 || (text[at + 1] == '\r' && text.size() == at + 2)))
+        return false;
+    m_separatorLineChecked = true;
+    if (text.size() <= at || !CanDelimit(text[at]))
+        return true;
+    std::size_t length = at + 1;
+    if (length < text.size()) {
+        if (text[length] == '\r')
+            length += length + 1 < text.size() && text[length + 1] == '\n' ? 2 : 1;
+        else if (text[length] == '\n')
+            length += 1;
+        else
+            return true; // more on the line: a header, whatever it says
+    }
+    m_separatorLine = true;
+    if (!m_delimiter)
+        m_delimiter = text[at];
+    m_pending.erase(0, length);
+    return true;
 }
 
 void CsvReader::start(std::string_view header)
@@ -141,7 +218,16 @@ void CsvReader::start(std::string_view header)
 
 void CsvReader::finish()
 {
+    if (!m_encodingKnown)
+        decideEncoding();
+    if (m_utf16) {
+        m_decoded.clear();
+        m_utf16->finish(m_decoded);
+        feedText(m_decoded);
+    }
     if (!m_started) {
+        if (!m_separatorLineChecked)
+            checkSeparatorLine(true);
         ScanHeader(m_pending, m_scan);
         if (!m_delimiter)
             m_delimiter = DetectedDelimiter(m_scan);
@@ -164,47 +250,94 @@ void CsvReader::rethrowHandlerError()
         std::rethrow_exception(std::exchange(m_error, nullptr));
 }
 
-// Whole lines without a quote, a CR or a NUL inside are split here, which
-// gives the cells libcsv would give at a fraction of its cost; every other
-// line, and whatever follows an open quote up to the end of its record, goes
-// through libcsv. The split depends only on where lines end, never on how
-// the input arrives.
+// Where the next line end (CR or LF) stands in a chunk. Each of the two
+// bytes is looked for once and then again only when passed, so a file with
+// one kind of line end never has the whole chunk searched for the other at
+// every line.
+class LineEnds
+{
+public:
+    explicit LineEnds(std::string_view bytes) : m_bytes(bytes) {}
+
+    // The first CR or LF at or after `from`, npos when there is none.
+    std::size_t next(std::size_t from)
+    {
+        if (m_lf != m_bytes.npos && (m_lf < from || m_lfUnknown)) {
+            m_lf = m_bytes.find('\n', from);
+            m_lfUnknown = false;
+        }
+        if (m_cr != m_bytes.npos && (m_cr < from || m_crUnknown)) {
+            m_cr = m_bytes.find('\r', from);
+            m_crUnknown = false;
+        }
+        return std::min(m_lf, m_cr);
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_lf = 0;
+    std::size_t m_cr = 0;
+    bool m_lfUnknown = true;
+    bool m_crUnknown = true;
+};
+
+// Whole lines without a quote or a NUL inside are split here, which gives the
+// cells libcsv would give at a fraction of its cost; every other line, and
+// whatever follows an open quote up to the end of its record, goes through
+// libcsv. A line ends at LF, CRLF or a CR alone (old spreadsheets' "CSV
+// (Macintosh)"); a CR at the end of a chunk waits for the next byte, which
+// may be its LF. The split depends only on where lines end, never on how the
+// input arrives.
 void CsvReader::parse(std::string_view bytes)
 {
-    while (!bytes.empty()) {
+    if (m_parserOnly) {
+        csvParse(bytes);
+        return;
+    }
+    LineEnds ends(bytes);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (!m_carry.empty() && m_carry.back() == '\r') {
+            // The CR that ended the last chunk: with its LF if one follows.
+            if (bytes[at] == '\n')
+                m_carry += bytes[at++];
+            line(std::exchange(m_carry, {}));
+            continue;
+        }
+        const std::size_t end = ends.next(at);
         if (RecordBegun(*m_parser)) {
             // Inside a record libcsv has begun: hand it on line by line, so
             // that the lines after the record's end come back here.
-            const std::size_t end = bytes.find('\n');
-            const std::size_t length = end == bytes.npos ? bytes.size() : end + 1;
-            csvParse(bytes.substr(0, length));
-            bytes.remove_prefix(length);
+            const std::size_t next = end == bytes.npos ? bytes.size() : end + 1;
+            csvParse(bytes.substr(at, next - at));
+            at = next;
             continue;
         }
-        const std::size_t end = bytes.find('\n');
-        if (end == bytes.npos) {
-            m_carry.append(bytes);
+        if (end == bytes.npos || (bytes[end] == '\r' && end + 1 == bytes.size())) {
+            m_carry.append(bytes.substr(at));
             if (m_carry.size() > MaxRecordBytes)
                 throw CsvInputError("a row longer than 8 MiB");
             return;
         }
+        const std::size_t next = end + (bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
         if (m_carry.empty()) {
-            line(bytes.substr(0, end + 1));
+            line(bytes.substr(at, next - at));
         } else {
-            m_carry.append(bytes.substr(0, end + 1));
+            m_carry.append(bytes.substr(at, next - at));
             line(std::exchange(m_carry, {}));
         }
-        bytes.remove_prefix(end + 1);
+        at = next;
     }
 }
 
 void CsvReader::line(std::string_view text)
 {
+    const char terminator = text.back();
     std::string_view body = text.substr(0, text.size() - 1);
-    if (body.ends_with('\r'))
+    if (terminator == '\n' && body.ends_with('\r'))
         body.remove_suffix(1);
     // The LF of a CRLF whose CR ended the record before, as in endRecord().
-    if (text.size() == 1 && std::exchange(m_lastTerminator, '\n') == '\r')
+    if (text == "\n" && std::exchange(m_lastTerminator, '\n') == '\r')
         return;
     if (body.size() > MaxRecordBytes) {
         csvParse(text);
@@ -226,7 +359,7 @@ void CsvReader::line(std::string_view text)
         const char c = body[i];
         if (c == delimiter) {
             endCell(i);
-        } else if (c == '"' || c == '\r' || c == '\0') {
+        } else if (c == '"' || c == '\0') {
             csvParse(text);
             return;
         }
@@ -240,7 +373,7 @@ void CsvReader::line(std::string_view text)
             throw CsvInputError("a cell longer than 1 MiB");
     }
     m_verbatim = verbatim && !m_cells.empty() ? body : std::string_view{};
-    m_lastTerminator = '\n';
+    m_lastTerminator = terminator;
     try {
         m_onRecord(m_cells);
     } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lot/text_encoding.h"
+
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -22,13 +24,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Whether `c` can delimit a lot's cells: a tab, or ASCII punctuation other
+// than the quote and the decimal point.
+bool CanDelimit(char c);
+
 // Reads CSV as it arrives, in chunks of any size, and hands on one record at a
 // time; memory holds one record, however long the input, and no cell longer
-// than MaxCellBytes. RFC 4180 quoting, CRLF or LF, a UTF-8 byte-order mark and
-// spaces around a cell dropped. An empty line is handed on as a record of no
-// cells, so that every line is accounted for. Without a given
-// delimiter the header decides between ",", ";" and tab: whichever occurs most
-// often outside quotes, "," before ";" before tab on a tie.
+// than MaxCellBytes. RFC 4180 quoting, CRLF, LF or CR alone, a UTF-8
+// byte-order mark and spaces around a cell dropped. UTF-16 with a byte-order
+// mark is read as its UTF-8, which the cells are then given in; any other
+// text is handed on byte for byte. An empty line is handed on as a record of
+// no cells, so that every line is accounted for. A first line "sep=X" names
+// the delimiter and is no record. Otherwise, without a given delimiter, the
+// header decides between ",", ";" and tab: whichever occurs most often
+// outside quotes, "," before ";" before tab on a tie.
 class CsvReader
 {
 public:
@@ -55,7 +64,15 @@ public:
     // Known once the first record has been handed on.
     char delimiter() const { return m_delimiter.value_or(','); }
     bool crlf() const { return m_crlf; }
+    // Whether the input began with a byte-order mark, of UTF-8 or UTF-16.
     bool byteOrderMark() const { return m_byteOrderMark; }
+    TextEncoding encoding() const { return m_encoding; }
+    // Whether a first line "sep=X" named the delimiter.
+    bool separatorLine() const { return m_separatorLine; }
+    // Every line through libcsv, none split by the reader itself: for checks
+    // that both ways give the same records. Before the first feed().
+    void setParserOnly(bool parserOnly) { m_parserOnly = parserOnly; }
+
     // During the record handler: the record's line as it stands in the input,
     // without its line end, when writing its cells again would give exactly
     // these bytes (no quotes, no spaces around a cell); empty otherwise.
@@ -76,11 +93,13 @@ public:
     };
 
 private:
+    void decideEncoding();
+    void feedText(std::string_view bytes);
+    bool checkSeparatorLine(bool atEnd);
     void start(std::string_view header);
     void parse(std::string_view bytes);
     void line(std::string_view line);
     void csvParse(std::string_view bytes);
-    void deliver();
     void rethrowHandlerError();
     static void endCell(void *data, std::size_t length, void *self);
     static void endRecord(int terminator, void *self);
@@ -90,12 +109,21 @@ private:
     bool m_crlf = false;
     bool m_byteOrderMark = false;
     bool m_started = false;
+    bool m_parserOnly = false;
+    // The first bytes, until they show whether a byte-order mark opens the
+    // input, and the UTF-8 of UTF-16 input.
+    bool m_encodingKnown = false;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    std::string m_head;
+    std::optional<Utf16Decoder> m_utf16;
+    std::string m_decoded;
+    bool m_separatorLineChecked = false;
+    bool m_separatorLine = false;
     int m_lastTerminator = 0;
     // The bytes seen before the header's line end, held back until it shows
     // the delimiter.
     std::string m_pending;
     HeaderScan m_scan;
-    std::size_t m_bytesSeen = 0;
     csv_parser *m_parser;
     // The record being read: its cells one after another, and where each ends.
     std::string m_cellBytes;

@@ -2,6 +2,7 @@
 
 #include "lot/csv_text.h"
 #include "lot/number_text.h"
+#include "lot/text_encoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,41 +33,10 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
     return std::ranges::equal(a, b, {}, lower, lower);
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when
-// there is none (a stray byte, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t Utf8SequenceLength(std::string_view text)
-{
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
 // A cell's text fit to quote in a status: well-formed UTF-8 without control
-// characters, and short.
+// characters, and short. A byte that is no part of UTF-8 is shown as
+// Windows-1252 reads it, the legacy encoding a spreadsheet's export is most
+// likely in.
 std::string Printable(std::string_view text)
 {
     std::string result;
@@ -78,8 +48,10 @@ std::string Printable(std::string_view text)
         }
         const std::size_t length = Utf8SequenceLength(text);
         const auto first = static_cast<unsigned char>(text.front());
-        if (length == 0 || first < 0x20 || first == 0x7F)
+        if (first < 0x20 || first == 0x7F)
             result += ReplacementCharacter;
+        else if (length == 0)
+            AppendWindows1252(result, first);
         else
             result += text.substr(0, length);
         text.remove_prefix(std::max<std::size_t>(length, 1));
@@ -116,6 +88,34 @@ std::string Quoted(std::string_view name)
 
 } // namespace
 
+std::vector<std::string_view> NeededColumns()
+{
+    std::vector<std::string_view> names{ShapeColumn};
+    for (const Shape shape : {Shape::Cylindrical, Shape::Conical}) {
+        for (const std::string_view name : ValueNames(shape)) {
+            if (std::ranges::find(names, name) == names.end())
+                names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::optional<ColumnName> ColumnNameFrom(std::string_view text)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == text.npos)
+        return std::nullopt;
+    const std::string_view column = Trimmed(text.substr(0, equals));
+    const std::string_view header = Trimmed(text.substr(equals + 1));
+    if (header.empty())
+        return std::nullopt;
+    for (const std::string_view needed : NeededColumns()) {
+        if (EqualIgnoringAsciiCase(column, needed))
+            return ColumnName{std::string(needed), std::string(header)};
+    }
+    return std::nullopt;
+}
+
 bool IsColumnNamed(std::string_view cell, std::string_view name)
 {
     return EqualIgnoringAsciiCase(Trimmed(cell), name);
@@ -134,15 +134,31 @@ bool IsInputColumn(std::string_view cell)
     return false;
 }
 
-LotColumns::LotColumns(const std::vector<std::string_view> &header) : m_width(header.size())
+LotColumns::LotColumns(const std::vector<std::string_view> &header,
+                       std::span<const ColumnName> names)
+    : m_width(header.size())
 {
     m_names.reserve(header.size());
     for (const std::string_view cell : header)
         m_names.emplace_back(cell);
-    const auto find = [&header](std::string_view name) -> std::optional<std::size_t> {
+    // The header as UTF-8, so that a name given in UTF-8 finds a cell of a
+    // legacy file.
+    std::vector<std::string> readable;
+    for (const std::string_view cell : header)
+        readable.push_back(Utf8OrWindows1252(Trimmed(cell)));
+    // The name a needed column goes by in this header.
+    const auto nameOf = [names](std::string_view needed) -> std::string_view {
+        for (const ColumnName &name : names) {
+            if (name.column == needed)
+                return name.header;
+        }
+        return needed;
+    };
+    const auto find = [&](std::string_view needed) -> std::optional<std::size_t> {
+        const std::string_view name = nameOf(needed);
         std::optional<std::size_t> found;
         for (std::size_t i = 0; i < header.size(); ++i) {
-            if (!IsColumnNamed(header[i], name))
+            if (!IsColumnNamed(readable[i], name))
                 continue;
             if (found)
                 throw LotHeaderError("column " + Quoted(name) + " appears more than once");
@@ -150,35 +166,40 @@ LotColumns::LotColumns(const std::vector<std::string_view> &header) : m_width(he
         }
         return found;
     };
+    // A needed column the header lacks, as a message names it.
+    const auto missingName = [&nameOf](std::string_view needed) {
+        const std::string_view name = nameOf(needed);
+        if (name == needed)
+            return Quoted(needed);
+        return Quoted(name) + " (for " + Quoted(needed) + ")";
+    };
     // Fills `columns` for `shape`; the names it lacks otherwise.
-    const auto locate = [&find](Shape shape, std::span<std::size_t> columns) {
-        std::vector<std::string_view> missing;
-        const std::span<const std::string_view> names = ValueNames(shape);
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (const std::optional<std::size_t> column = find(names[i]))
+    const auto locate = [&find, &missingName](Shape shape, std::span<std::size_t> columns) {
+        std::vector<std::string> missing;
+        const std::span<const std::string_view> needed = ValueNames(shape);
+        for (std::size_t i = 0; i < needed.size(); ++i) {
+            if (const std::optional<std::size_t> column = find(needed[i]))
                 columns[i] = *column;
             else
-                missing.push_back(names[i]);
+                missing.push_back(missingName(needed[i]));
         }
         return missing;
     };
     m_shape = find(ShapeColumn);
-    const std::vector<std::string_view> missingCylindrical =
-        locate(Shape::Cylindrical, m_cylindrical);
-    const std::vector<std::string_view> missingConical = locate(Shape::Conical, m_conical);
+    const std::vector<std::string> missingCylindrical = locate(Shape::Cylindrical, m_cylindrical);
+    const std::vector<std::string> missingConical = locate(Shape::Conical, m_conical);
     m_hasCylindrical = missingCylindrical.empty();
     m_hasConical = missingConical.empty();
     if (!m_hasCylindrical && !m_hasConical) {
         // Name what the closer shape lacks; a header of neither is taken as
         // cylindrical, the simpler file.
         const bool conical = missingConical.size() < missingCylindrical.size();
-        const std::vector<std::string_view> &missing =
-            conical ? missingConical : missingCylindrical;
-        std::string names;
-        for (const std::string_view name : missing)
-            names += (names.empty() ? "" : ", ") + Quoted(name);
+        const std::vector<std::string> &missing = conical ? missingConical : missingCylindrical;
+        std::string list;
+        for (const std::string &name : missing)
+            list += (list.empty() ? "" : ", ") + name;
         throw LotHeaderError(
-            std::string(missing.size() == 1 ? "missing column " : "missing columns ") + names +
+            std::string(missing.size() == 1 ? "missing column " : "missing columns ") + list +
             " for a " + std::string(ShapeName(conical ? Shape::Conical : Shape::Cylindrical)) +
             " package");
     }
@@ -330,13 +351,19 @@ void DensityLot::record(const std::vector<std::string_view> &cells)
 
 void DensityLot::header(const std::vector<std::string_view> &cells)
 {
-    m_columns.emplace(cells);
+    m_columns.emplace(cells, m_options.columnNames);
+    m_summary.encoding = m_reader.encoding();
     if (m_onHeader)
         m_onHeader(*m_columns);
     if (m_output) {
         m_writer.emplace(m_reader.delimiter(), m_reader.crlf());
         if (m_reader.byteOrderMark())
             m_buffer += ByteOrderMark;
+        if (m_reader.separatorLine()) {
+            // Kept, so that the spreadsheet that wrote it reads the output too.
+            m_buffer.append("sep=").append(1, m_reader.delimiter());
+            m_buffer += m_reader.crlf() ? "\r\n" : "\n";
+        }
         for (const std::string_view cell : cells)
             m_writer->cell(m_buffer, cell);
         m_writer->cell(m_buffer, "density");
@@ -475,6 +502,7 @@ void DensityLot::check(std::span<const std::string_view> cells, PackageEvaluator
     const LotColumns &columns = *m_columns;
     outcome.status = RowStatus::Invalid;
     outcome.statusText.clear();
+    outcome.quotesWindows1252 = false;
     outcome.density.clear();
     outcome.densityValue = 0.0;
     outcome.shownValue = 0.0;
@@ -487,10 +515,13 @@ void DensityLot::check(std::span<const std::string_view> cells, PackageEvaluator
         return;
     }
     const std::optional<Shape> shape = columns.shapeOf(cells);
+    const auto invalid = [&](std::size_t column) {
+        const std::string_view text = Trimmed(cells[column]);
+        outcome.statusText = StatusText(RowStatus::Invalid, columns.name(column), text);
+        outcome.quotesWindows1252 = !IsUtf8(columns.name(column)) || !IsUtf8(text);
+    };
     if (!shape) {
-        const std::size_t column = *columns.shapeColumn();
-        outcome.statusText =
-            StatusText(RowStatus::Invalid, columns.name(column), Trimmed(cells[column]));
+        invalid(*columns.shapeColumn());
         return;
     }
     const std::span<const std::size_t> valueColumns = columns.columnsOf(*shape);
@@ -517,12 +548,9 @@ void DensityLot::check(std::span<const std::string_view> cells, PackageEvaluator
     case PackageStatus::Overflow:
         outcome.status = RowStatus::Overflow;
         break;
-    case PackageStatus::Invalid: {
-        const std::size_t column = valueColumns[result.invalidValue];
-        outcome.statusText =
-            StatusText(RowStatus::Invalid, columns.name(column), Trimmed(cells[column]));
+    case PackageStatus::Invalid:
+        invalid(valueColumns[result.invalidValue]);
         return;
-    }
     }
     outcome.statusText = StatusText(outcome.status);
 }
@@ -535,6 +563,8 @@ void DensityLot::write(Batch &batch)
         const Outcome &outcome = batch.outcomes[row];
         const std::uint64_t number = RowNumber(m_summary.rows);
         m_summary.add(outcome.status, outcome.densityValue, outcome.shownValue, number);
+        if (outcome.quotesWindows1252 && m_summary.firstWindows1252Row == 0)
+            m_summary.firstWindows1252Row = number;
         if (m_output) {
             const auto [lineBegin, lineEnd] = batch.lines[row];
             if (lineBegin != lineEnd) {

@@ -6,6 +6,7 @@
 #include "lot/csv_writer.h"
 #include "lot/package_values.h"
 #include "lot/summary.h"
+#include "lot/text_encoding.h"
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,22 @@
 namespace varlo::lot
 {
 
+// A column a calculation needs under the name a file's header gives it, as
+// `--column package_diameter=Wickeldurchmesser` says.
+struct ColumnName {
+    std::string column; // a name of ValueNames() or "shape"
+    std::string header;
+
+    bool operator==(const ColumnName &) const = default;
+};
+
+// The names of the columns a lot may need: "shape" and every shape's values.
+std::vector<std::string_view> NeededColumns();
+
+// "NEEDED=HEADER", NEEDED one of NeededColumns() in any case and HEADER not
+// empty (spaces around either dropped); empty otherwise.
+std::optional<ColumnName> ColumnNameFrom(std::string_view text);
+
 struct LotOptions {
     // The file's number format: "," decimals in a ";"-delimited file, "." in a
     // ","-delimited one, and for any other delimiter what the values show
@@ -35,6 +52,9 @@ struct LotOptions {
     std::optional<Separators> separators;
     std::optional<char> delimiter; // detected from the header when empty
     std::optional<DensityRange> range;
+    // Header names that stand for the columns a calculation needs; a column
+    // named here is looked for under this name only.
+    std::vector<ColumnName> columnNames{};
 };
 
 // Input a lot cannot be read from; the message names the row where that shows.
@@ -75,8 +95,10 @@ class LotColumns
 {
 public:
     // Throws LotHeaderError for a missing or repeated column, or for columns
-    // of both shapes without a shape column to choose between them.
-    explicit LotColumns(const std::vector<std::string_view> &header);
+    // of both shapes without a shape column to choose between them. A header
+    // cell that is not UTF-8 matches a name of `names` by its Windows-1252.
+    explicit LotColumns(const std::vector<std::string_view> &header,
+                        std::span<const ColumnName> names = {});
 
     std::size_t width() const { return m_width; }
     // The row's shape, or empty when its shape cell names none this header
@@ -159,6 +181,7 @@ private:
     struct Outcome {
         RowStatus status = RowStatus::Invalid;
         std::string statusText;
+        bool quotesWindows1252 = false; // the status quotes text that is not UTF-8
         std::string density;
         double densityValue = 0.0;
         double shownValue = 0.0;

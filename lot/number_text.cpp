@@ -20,6 +20,14 @@ constexpr std::uint64_t TenthsLimit = std::uint64_t{1} << 52;
 // The largest whole part whose tenths stay below that.
 constexpr std::uint64_t MaxWhole = TenthsLimit / 10 - 1;
 
+// Whether `digits` can stand before the first thousands separator: one to
+// three of them, without a leading zero, which no grouped number has ("0.125"
+// is a decimal, never 125).
+bool CanOpenGroups(std::string_view digits)
+{
+    return !digits.empty() && digits.size() <= 3 && digits.front() != '0';
+}
+
 } // namespace
 
 void ReadValueText(std::string_view text, const Separators &separators, ValueText &out)
@@ -51,8 +59,8 @@ void ReadValueText(std::string_view text, const Separators &separators, ValueTex
             continue;
         }
         if (static_cast<unsigned char>(c) == thousands) {
-            // The first group holds one to three digits, every later one three.
-            if (grouped ? groupDigits != 3 : (groupDigits == 0 || groupDigits > 3))
+            // Every group after the first holds three digits.
+            if (grouped ? groupDigits != 3 : !CanOpenGroups(text.substr(0, groupDigits)))
                 return;
             grouped = true;
             groupDigits = 0;
@@ -103,11 +111,22 @@ std::optional<char> DecimalSeparatorShownBy(std::string_view cell)
     while (before < at && IsDigit(cell[at - before - 1]))
         ++before;
     const std::string_view after = cell.substr(at + 1);
-    const bool couldGroup = before >= 1 && before <= 3 && before == at && after.size() == 3 &&
-                            IsDigit(after[0]) && IsDigit(after[1]) && IsDigit(after[2]);
+    const bool couldGroup = before == at && CanOpenGroups(cell.substr(0, at)) &&
+                            after.size() == 3 && IsDigit(after[0]) && IsDigit(after[1]) &&
+                            IsDigit(after[2]);
     if (couldGroup)
         return std::nullopt;
     return separator;
+}
+
+bool OtherSeparatorsRead(std::string_view cell, const Separators &used)
+{
+    ValueText value;
+    ReadValueText(cell, used, value);
+    if (value.form != ValueForm::Invalid)
+        return false;
+    ReadValueText(cell, Separators{used.thousands, used.decimal}, value);
+    return value.form == ValueForm::Tenths || value.form == ValueForm::Other;
 }
 
 void AppendTenths(std::string &out, std::uint64_t tenths, char decimalSeparator)

@@ -14,8 +14,9 @@ namespace varlo::lot
 // arguments. Stricter than an entry field, which reads what it cannot make
 // sense of as 0 and drops thousands separators wherever they stand: here only
 // digits, at most one decimal separator and thousands separators in strict
-// form (a first group of one to three digits, then groups of exactly three,
-// all before the decimal separator) make a number. No sign, no exponent.
+// form (a first group of one to three digits without a leading zero, then
+// groups of exactly three, all before the decimal separator) make a number.
+// No sign, no exponent.
 enum class ValueForm {
     Empty,   // no characters: the field left empty
     Tenths,  // a whole number of tenths below 2^52, in `tenths`
@@ -37,8 +38,13 @@ void ReadValueText(std::string_view text, const Separators &separators, ValueTex
 // The decimal separator a cell shows it uses: both "." and "," in it, the later
 // one; one of them several times, the other one; one of them once, that one
 // unless it stands where a thousands separator can (between one to three digits
-// and exactly three). Empty when the cell leaves it open.
+// without a leading zero and exactly three). Empty when the cell leaves it open.
 std::optional<char> DecimalSeparatorShownBy(std::string_view cell);
+
+// Whether `cell`, no number with `used`, reads as one with the decimal and
+// thousands separators swapped: a hint that the file was written with the
+// other decimal separator, never a reading of the cell.
+bool OtherSeparatorsRead(std::string_view cell, const Separators &used);
 
 // The text a field shows for `tenths` tenths, one decimal.
 void AppendTenths(std::string &out, std::uint64_t tenths, char decimalSeparator);

@@ -149,6 +149,13 @@ std::string FormatSummary(const LotSummary &summary, const Separators &separator
         line("out of range", count(summary.outOfRange));
     if (summary.blankLines != 0)
         line("blank lines skipped", count(summary.blankLines));
+    if (summary.encoding != TextEncoding::Utf8)
+        line("encoding", std::string(EncodingName(summary.encoding)) + ", written as UTF-8");
+    if (summary.firstWindows1252Row != 0) {
+        line("encoding", "not UTF-8 from row " + std::to_string(summary.firstWindows1252Row) +
+                             "; cells passed through byte for byte, quoted in statuses as "
+                             "Windows-1252");
+    }
     if (summary.range) {
         const std::string band = BandText(*summary.range, separators);
         line("band", notes.bandName.empty() ? band : notes.bandName + ", " + band);

@@ -7,6 +7,7 @@
 // would hide exactly the ones that decide about a lot.
 
 #include "calc/field_values.h"
+#include "lot/text_encoding.h"
 
 #include <cstdint>
 #include <limits>
@@ -50,6 +51,12 @@ struct LotSummary {
     std::uint64_t below = 0;
     std::uint64_t above = 0;
     std::uint64_t blankLines = 0; // skipped, not counted in `rows`
+    // UTF-16 is read as its UTF-8, which the output is written in.
+    TextEncoding encoding = TextEncoding::Utf8;
+    // The first row whose status quotes text that is not UTF-8 and shows it
+    // read as Windows-1252; 0 when none does. The cells themselves pass
+    // through byte for byte.
+    std::uint64_t firstWindows1252Row = 0;
 
     // Every package with a density, in the band or out of it.
     std::uint64_t densities = 0;

@@ -3,17 +3,22 @@
 #include "ui_Lot.h"
 
 #include "calc/errors.h"
+#include "calc/field_values.h"
+#include "lotview/ColumnMapping.h"
+#include "lotview/EncodingMenu.h"
 #include "lotview/GroupView.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
 #include "lotview/RunChart.h"
+#include "lotview/SeparatorMenu.h"
 #include "output/TargetFile.h"
 #include "regional/FieldSeparators.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -31,6 +36,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -158,6 +164,23 @@ TLotForm::TLotForm(QWidget *parent)
     // Ctrl+C copies rows only where the rows are; the fields keep their own.
     m_ui->copyAction->setShortcutContext(Qt::WidgetShortcut);
     m_ui->lotTable->addAction(m_ui->copyAction);
+    // A choice of the text's encoding re-reads the lot in it.
+    m_encodingMenu = new EncodingMenu(this);
+    m_ui->fileMenu->insertMenu(m_ui->exportCsvAction, m_encodingMenu);
+    m_ui->fileMenu->insertSeparator(m_ui->exportCsvAction);
+    connect(m_encodingMenu, &EncodingMenu::encodingChosen, this, [this] {
+        if (hasLot() && !isLoading())
+            openSource(m_model->lot()->source);
+    });
+    // So does a choice of the decimal separator, the command's option.
+    m_separatorMenu = new SeparatorMenu(this);
+    m_ui->fileMenu->insertMenu(m_encodingMenu->menuAction(), m_separatorMenu);
+    connect(m_separatorMenu, &SeparatorMenu::separatorsChosen, this, [this] {
+        if (hasLot() && !isLoading())
+            openSource(m_model->lot()->source);
+    });
+    // Ctrl+V anywhere but in a band field, which pastes into itself.
+    connect(m_ui->pasteLotAction, &QAction::triggered, this, &TLotForm::pasteLotActionTrigger);
     connect(m_cancelButton, &QPushButton::clicked, this, &TLotForm::cancelLoading);
     connect(m_ui->lowEdit, &QLineEdit::textChanged, this, &TLotForm::bandChanged);
     connect(m_ui->highEdit, &QLineEdit::textChanged, this, &TLotForm::bandChanged);
@@ -202,6 +225,13 @@ TLotForm::~TLotForm()
 
 void TLotForm::openFile(const QString &path, const Band &band)
 {
+    openSource(LotSource::file(path), band);
+}
+
+void TLotForm::openSource(const LotSource &given, const Band &band)
+{
+    LotSource source = given;
+    source.separators = m_separatorMenu->separators();
     setBandFields(band);
     fillBandCombo({});
     if (m_loader) {
@@ -215,16 +245,17 @@ void TLotForm::openFile(const QString &path, const Band &band)
         if (replaced->isFinished())
             replaced->deleteLater();
     }
-    m_loader = new LotLoader(path, m_model->band(), binWidth(), this);
+    m_loader = new LotLoader(source, m_model->band(), binWidth(), this);
+    m_loader->setEncoding(m_encodingMenu->encoding());
     connect(m_loader, &LotLoader::progressed, this, &TLotForm::loaderProgressed);
     connect(m_loader, &QThread::finished, this, &TLotForm::loaderFinished);
-    m_loadingLabel->setText(QStringLiteral("Reading %1…").arg(QFileInfo(path).fileName()));
+    m_loadingLabel->setText(QStringLiteral("Reading %1…").arg(source.name()));
     m_progress->setValue(0);
     m_progress->show();
     m_cancelButton->show();
     updateFilterLabel();
     if (!hasLot())
-        setWindowTitle(QStringLiteral("Check a lot: %1").arg(QFileInfo(path).fileName()));
+        setWindowTitle(QStringLiteral("Check a lot: %1").arg(source.name()));
     updateActions();
     m_loader->start();
 }
@@ -256,10 +287,16 @@ void TLotForm::loaderFinished()
     m_loadError = loader->cancelled() ? QString() : loader->error();
     if (!lot) {
         m_loadingLabel->clear();
+        if (loader->headerRefused() &&
+            loader->error().startsWith(QStringLiteral("missing column")) &&
+            askForColumns(loader->source())) {
+            updateActions();
+            emit loadFinished(false);
+            return;
+        }
         if (!loader->cancelled())
             reportProblem(QStringLiteral("The lot could not be read"),
-                          QStringLiteral("%1: %2").arg(QFileInfo(loader->path()).fileName(),
-                                                       loader->error()));
+                          QStringLiteral("%1: %2").arg(loader->source().name(), loader->error()));
         if (!hasLot())
             setWindowTitle(QStringLiteral("Check a lot"));
         updateFilterLabel();
@@ -275,9 +312,15 @@ void TLotForm::loaderFinished()
     setWindowTitle(QStringLiteral("Check a lot: %1").arg(lot->fileName));
     setWindowFilePath(lot->path);
     m_loadingLabel->setText(
-        QStringLiteral("%1 read from %2%3")
+        QStringLiteral("%1 read from %2%3%4")
             .arg(RowsInWords(lot->rowCount()), lot->fileName,
-                 lot->stoppedBy.isEmpty() ? QString() : QStringLiteral(", only in part")));
+                 lot->stoppedBy.isEmpty() ? QString() : QStringLiteral(", only in part"),
+                 loader->readAsWindows1252()
+                     ? QStringLiteral(", its text as Windows-1252 (File > Text encoding)")
+                     : QString()));
+    if (!loader->separatorHint().isEmpty())
+        m_loadingLabel->setText(m_loadingLabel->text() + QStringLiteral(". ") +
+                                loader->separatorHint());
     m_model->setLot(std::move(lot));
     updatePartialMark();
     // Until the summary below arrives, one asked for is this lot's.
@@ -700,20 +743,73 @@ void TLotForm::openActionTrigger()
 {
     const QStringList paths = ChooseLotFiles(this);
     for (const QString &path : paths)
-        openReplacingOrBeside(path);
+        openReplacingOrBeside(LotSource::file(path));
 }
 
-void TLotForm::openReplacingOrBeside(const QString &path)
+void TLotForm::pasteLotActionTrigger()
+{
+    const QString text = ClipboardLotText();
+    if (text.isEmpty()) {
+        reportProblem(QStringLiteral("There is no lot to paste"),
+                      QStringLiteral("The clipboard holds no text. Select the cells of a lot in a "
+                                     "spreadsheet, its header row included, and copy them."));
+        return;
+    }
+    openReplacingOrBeside(LotSource::pastedText(text));
+}
+
+bool TLotForm::askForColumns(const LotSource &source)
+{
+    const LotPreview preview = ReadPreview(source, m_encodingMenu->encoding());
+    // Asked only where the file has columns enough for what is missing; the
+    // command's message says the rest.
+    qsizetype unclaimed = 0;
+    for (const QString &cell : preview.header)
+        unclaimed += lot::IsInputColumn(cell.toStdString()) ? 0 : 1;
+    qsizetype missing = 0;
+    for (const std::string_view needed : lot::ValueNames(lot::Shape::Cylindrical)) {
+        missing += std::ranges::none_of(preview.header,
+                                        [needed](const QString &cell) {
+                                            return lot::IsColumnNamed(cell.toStdString(), needed);
+                                        })
+                       ? 1
+                       : 0;
+    }
+    if (preview.header.isEmpty() || unclaimed < missing)
+        return false;
+    const std::vector<lot::ColumnName> remembered = RememberedColumnNames(preview.header);
+    if (!remembered.empty() && remembered != source.columnNames) {
+        LotSource again = source;
+        again.columnNames = remembered;
+        openSource(again);
+        return true;
+    }
+    auto *dialog = new ColumnMappingDialog(preview, source.name(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, source, header = preview.header] {
+        LotSource again = source;
+        again.columnNames = dialog->columnNames();
+        RememberColumnNames(header, again.columnNames);
+        openSource(again);
+    });
+    connect(dialog, &QDialog::rejected, this, [this] {
+        if (!hasLot())
+            setWindowTitle(QStringLiteral("Check a lot"));
+    });
+    dialog->open();
+    return true;
+}
+
+void TLotForm::openReplacingOrBeside(const LotSource &source)
 {
     if (!hasLot() && !isLoading()) {
-        openFile(path);
+        openSource(source);
         return;
     }
     QMessageBox question(
         QMessageBox::Question, QStringLiteral("Check a lot"),
         QStringLiteral("Open %1 in place of %2, or in a window of its own?")
-            .arg(QFileInfo(path).fileName(),
-                 isLoading() ? QFileInfo(m_loader->path()).fileName() : m_model->lot()->fileName),
+            .arg(source.name(), isLoading() ? m_loader->source().name() : m_model->lot()->fileName),
         QMessageBox::Cancel, this);
     QPushButton *replace = question.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
     QPushButton *beside =
@@ -721,9 +817,9 @@ void TLotForm::openReplacingOrBeside(const QString &path)
     question.setDefaultButton(beside);
     question.exec();
     if (question.clickedButton() == replace)
-        openFile(path);
+        openSource(source);
     else if (question.clickedButton() == beside)
-        OpenLotWindow(path, this);
+        OpenLotWindow(source, this);
 }
 
 // Shown without waiting for it, so that reading and other windows go on.
@@ -747,7 +843,7 @@ QString TLotForm::exportCsv(const QString &path)
     if (!target.open())
         return target.error();
     const QString error = WriteCommandOutput(
-        lot->path, m_model->band(),
+        lot->source, m_model->band(),
         [&target](std::string_view bytes) { return target.write(bytes); }, lot->fingerprint);
     if (!error.isEmpty()) {
         const QString reason = target.error().isEmpty() ? error : target.error();
@@ -764,7 +860,7 @@ QString TLotForm::reportContent(ReportContent &content)
     const auto &lot = m_model->lot();
     // The report's SHA-256 is worked out only now, from a reading of the file
     // checked to hold the bytes loaded: the figures below are from those.
-    if (QString error = FileSha256(lot->path, lot->fingerprint, content.sha256); !error.isEmpty())
+    if (QString error = FileSha256(lot->source, lot->fingerprint, content.sha256); !error.isEmpty())
         return error;
     content.fileName = lot->fileName;
     content.date = QDateTime::currentDateTime();
@@ -870,6 +966,10 @@ namespace
 
 QString SuggestedPath(const LotTable &lot, const QString &suffix)
 {
+    if (lot.source.isPasted()) {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(QStringLiteral("pasted lot") + suffix);
+    }
     const QFileInfo info(lot.path);
     return info.dir().filePath(info.completeBaseName() + suffix);
 }
@@ -986,7 +1086,7 @@ void TLotForm::dropEvent(QDropEvent *event)
         this,
         [this, urls] {
             for (const QUrl &url : urls)
-                openReplacingOrBeside(url.toLocalFile());
+                openReplacingOrBeside(LotSource::file(url.toLocalFile()));
         },
         Qt::QueuedConnection);
 }

@@ -26,8 +26,10 @@ class LotForm;
 namespace varlo::lotview
 {
 
+class EncodingMenu;
 class GroupView;
 class RunChart;
+class SeparatorMenu;
 struct ReportContent;
 
 // The lot window: every package of a lot file with its density and status, the
@@ -45,6 +47,8 @@ public:
     // chosen for one lot is never applied to the next. What the window shows
     // is replaced once it is read.
     void openFile(const QString &path, const Band &band = {});
+    // Likewise for a file or pasted text.
+    void openSource(const LotSource &source, const Band &band = {});
     bool isLoading() const { return m_loader != nullptr; }
     bool hasLot() const { return m_model->lot() != nullptr; }
     LotModel *model() const { return m_model; }
@@ -63,6 +67,8 @@ public:
     void exportHistogramActionTrigger();
     void printActionTrigger();
     void copyActionTrigger();
+    // Reads the clipboard's text as a lot, here or beside as Open does.
+    void pasteLotActionTrigger();
 
     // The file operations without their dialogs; each returns an error
     // message, empty when it succeeded.
@@ -114,8 +120,12 @@ private:
     void updateActions();
     void readSettings();
     void writeSettings() const;
-    // Asks whether `path` replaces this window's lot or opens beside it.
-    void openReplacingOrBeside(const QString &path);
+    // For a header without the columns a density needs: reads the lot again
+    // with the names remembered for its header, or asks for them. False when
+    // there is nothing to ask.
+    bool askForColumns(const LotSource &source);
+    // Asks whether `source` replaces this window's lot or opens beside it.
+    void openReplacingOrBeside(const LotSource &source);
     // Fills `content` for the lot shown; returns an error message, or empty.
     QString reportContent(ReportContent &content);
     // What an exported histogram says it shows: the lot, its band, its figures.
@@ -139,6 +149,8 @@ private:
     // The summary for the band it was worked out for.
     std::optional<std::pair<Band, lot::LotSummary>> m_summary;
     bool m_bandValid = true;
+    EncodingMenu *m_encodingMenu;
+    SeparatorMenu *m_separatorMenu;
     bool m_settingBand = false;
     QString m_loadError;
     std::vector<NamedBand> m_namedBands; // as the band list shows them

@@ -2,10 +2,13 @@
 
 #include "lotview/Lot.h"
 
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QList>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QShortcut>
@@ -40,6 +43,9 @@ public:
         auto *open = new QShortcut(QKeySequence::Open, mainWindow);
         connect(open, &QShortcut::activated, this,
                 [this] { openAll(ChooseLotFiles(m_mainWindow)); });
+        // Ctrl+V stays the calculator fields' own paste.
+        auto *paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), mainWindow);
+        connect(paste, &QShortcut::activated, this, [this] { pasteLot(); });
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -75,6 +81,19 @@ public:
     }
 
 private:
+    void pasteLot()
+    {
+        const QString text = ClipboardLotText();
+        if (text.isEmpty()) {
+            QMessageBox::information(m_mainWindow, QStringLiteral("Check a lot"),
+                                     QStringLiteral("The clipboard holds no text. Select the "
+                                                    "cells of a lot in a spreadsheet, its header "
+                                                    "row included, and copy them."));
+            return;
+        }
+        m_windows << OpenLotWindow(LotSource::pastedText(text), m_mainWindow);
+    }
+
     void openAll(const QStringList &files)
     {
         for (const QString &file : files)
@@ -89,6 +108,19 @@ private:
 
 TLotForm *OpenLotWindow(const QString &path, QWidget *beside, const Band &band)
 {
+    return OpenLotWindow(LotSource::file(path), beside, band);
+}
+
+QString ClipboardLotText()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText())
+        return {};
+    return mime->text();
+}
+
+TLotForm *OpenLotWindow(const LotSource &source, QWidget *beside, const Band &band)
+{
     auto *window = new TLotForm;
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (beside) {
@@ -96,7 +128,7 @@ TLotForm *OpenLotWindow(const QString &path, QWidget *beside, const Band &band)
         window->move(beside->window()->frameGeometry().topLeft() + offset);
     }
     window->show();
-    window->openFile(path, band);
+    window->openSource(source, band);
     return window;
 }
 

@@ -1,7 +1,9 @@
 #include "lotview/LotLoader.h"
 
 #include "lot/background.h"
+#include "lot/number_text.h"
 #include "lot/row_estimate.h"
+#include "lotview/LotText.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -22,11 +24,36 @@ namespace
 constexpr std::size_t FingerprintBuffers = 4;
 constexpr qint64 ProgressInterval = 100; // ms
 
+// The hint for a lot most of whose rows are invalid: the first value column
+// most of whose cells the other decimal separator would read.
+QString SeparatorHint(const LotTable &lot, const lot::LotSummary &summary,
+                      const std::optional<Separators> &used)
+{
+    if (!used || summary.invalid * 2 <= summary.rows)
+        return {};
+    for (std::size_t column = 0; column < lot.columnCount(); ++column) {
+        if (!lot.isInput(column))
+            continue;
+        std::size_t explained = 0;
+        for (std::size_t row = 0; row < lot.rowCount(); ++row)
+            explained += lot::OtherSeparatorsRead(lot.cell(row, column), *used) ? 1 : 0;
+        if (explained * 2 > lot.rowCount()) {
+            return QStringLiteral("Most values of %1 are no numbers with a decimal %2 but would "
+                                  "be with a decimal %3: choose File > Decimal separator if the "
+                                  "file was written so.")
+                .arg(lot.columnNames()[column],
+                     used->decimal == u',' ? QStringLiteral("comma") : QStringLiteral("point"),
+                     used->decimal == u',' ? QStringLiteral("point") : QStringLiteral("comma"));
+        }
+    }
+    return {};
+}
+
 } // namespace
 
-LotLoader::LotLoader(QString path, const Band &band, std::optional<double> binWidth,
+LotLoader::LotLoader(LotSource source, const Band &band, std::optional<double> binWidth,
                      QObject *parent)
-    : QThread(parent), m_path(std::move(path)), m_band(band), m_binWidth(binWidth)
+    : QThread(parent), m_source(std::move(source)), m_band(band), m_binWidth(binWidth)
 {
 }
 
@@ -62,15 +89,15 @@ void LotLoader::run()
 
 void LotLoader::load()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    const std::unique_ptr<QIODevice> file = m_source.open(m_error);
+    if (!file)
         return;
-    }
     auto lot = std::make_shared<LotTable>();
-    lot->path = QFileInfo(m_path).absoluteFilePath();
-    lot->fileName = QFileInfo(m_path).fileName();
-    const std::optional<lot::LotSummary> unbanded = readRows(file, *lot);
+    lot->source = m_source;
+    if (!m_source.isPasted())
+        lot->source.path = lot->path = QFileInfo(m_source.path).absoluteFilePath();
+    lot->fileName = m_source.name();
+    const std::optional<lot::LotSummary> unbanded = readRows(*file, *lot);
     if (!unbanded || m_cancelled)
         return;
     workOut(*lot, *unbanded);
@@ -78,7 +105,7 @@ void LotLoader::load()
         m_lot = std::move(lot);
 }
 
-std::optional<lot::LotSummary> LotLoader::readRows(QFile &file, LotTable &lot)
+std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lot)
 {
     const qint64 size = file.size();
     // Cells take fewer bytes in the table than in the file, with their lengths
@@ -93,7 +120,9 @@ std::optional<lot::LotSummary> LotLoader::readRows(QFile &file, LotTable &lot)
     // Declared after what its jobs use: it waits for them before they go.
     lot::Background fingerprinting;
     LotReading reading([&lot](std::span<const std::string> names) { lot.setHeader(names); },
-                       [&lot](const RowResult &row) { lot.append(row); });
+                       [&lot](const RowResult &row) { lot.append(row); },
+                       ReadingOptions(m_source, {}));
+    LotText text(m_encoding);
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     qint64 done = 0;
@@ -107,6 +136,7 @@ std::optional<lot::LotSummary> LotLoader::readRows(QFile &file, LotTable &lot)
             return true;
         } catch (const lot::LotHeaderError &error) {
             m_error = QString::fromStdString(error.what());
+            m_headerRefused = true;
             return false;
         } catch (const lot::LotError &error) {
             m_error = QString::fromStdString(error.what());
@@ -135,14 +165,17 @@ std::optional<lot::LotSummary> LotLoader::readRows(QFile &file, LotTable &lot)
         if (done == 0 && got < size)
             lot.reserveRows(lot::EstimatedRows(bytes, std::uint64_t(size)));
         done += got;
-        if (!stopped && !step([&] { reading.feed(bytes); }))
+        if (!stopped && !step([&] { reading.feed(text.decode(bytes)); }))
             return std::nullopt;
         if (sinceProgress.elapsed() >= ProgressInterval) {
             emit progressed(done, size, lot.rowCount());
             sinceProgress.restart();
         }
     }
-    if (!stopped && !step([&] { reading.finish(); }))
+    if (!stopped && !step([&] {
+            reading.feed(text.finish());
+            reading.finish();
+        }))
         return std::nullopt;
     if (!reading.hasHeader()) {
         m_error = QStringLiteral("no header row");
@@ -151,7 +184,9 @@ std::optional<lot::LotSummary> LotLoader::readRows(QFile &file, LotTable &lot)
     while (fingerprinting.pending() > 0)
         fingerprinting.waitOldest();
     lot.fingerprint = fingerprint.result();
-    lot.blankLines = reading.blankLines();
+    lot.takeNotes(reading.summary());
+    m_readAsWindows1252 = text.readAsWindows1252();
+    m_separatorHint = SeparatorHint(lot, reading.summary(), reading.separators());
     if (stopped)
         lot.stoppedBy = m_error;
     emit progressed(done, size, lot.rowCount());

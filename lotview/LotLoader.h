@@ -3,6 +3,7 @@
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
 #include "lot/histogram_bins.h"
+#include "lotview/LotSource.h"
 #include "lotview/LotTable.h"
 #endif
 
@@ -29,9 +30,26 @@ public:
     // Besides reading, works out the summary in `band` and the histogram's
     // bins of `binWidth` tenths (or from the data), so the window has nothing
     // long left to do.
-    LotLoader(QString path, const Band &band, std::optional<double> binWidth,
+    LotLoader(LotSource source, const Band &band, std::optional<double> binWidth,
               QObject *parent = nullptr);
+    LotLoader(const QString &path, const Band &band, std::optional<double> binWidth,
+              QObject *parent = nullptr)
+        : LotLoader(LotSource::file(path), band, binWidth, parent)
+    {
+    }
     ~LotLoader() override;
+
+    // The text's encoding as QStringDecoder names it; empty for automatic
+    // (LotText). Before start().
+    void setEncoding(const QByteArray &encoding) { m_encoding = encoding; }
+    // After finished(): whether text that is not UTF-8 was read as
+    // Windows-1252.
+    bool readAsWindows1252() const { return m_readAsWindows1252; }
+    // After finished(): a sentence saying which column's values mostly fail
+    // where the other decimal separator would read them; empty otherwise.
+    const QString &separatorHint() const { return m_separatorHint; }
+    // After finished(): whether the header was refused (nothing was read).
+    bool headerRefused() const { return m_headerRefused; }
 
     // Final: once called, takeLot() gives nothing, wherever the reading was.
     void cancel() { m_cancelled = true; }
@@ -42,7 +60,8 @@ public:
     // reading ends here, as an error, never beyond the thread.
     std::shared_ptr<LotTable> takeLot();
     const QString &error() const { return m_error; }
-    const QString &path() const { return m_path; }
+    const QString &path() const { return m_source.path; }
+    const LotSource &source() const { return m_source; }
     const Band &band() const { return m_band; }
     const lot::LotSummary &summary() const { return m_summary; }
     const std::optional<double> &binWidth() const { return m_binWidth; }
@@ -58,11 +77,15 @@ private:
     void load();
     // Reads the file into `lot`, fingerprinted; the reading's own summary
     // (without a band) when there is a lot to show, and empty otherwise.
-    std::optional<lot::LotSummary> readRows(QFile &file, LotTable &lot);
+    std::optional<lot::LotSummary> readRows(QIODevice &file, LotTable &lot);
     // What the window would otherwise work out itself for the lot read.
     void workOut(const LotTable &lot, const lot::LotSummary &unbanded);
 
-    QString m_path;
+    LotSource m_source;
+    QByteArray m_encoding;
+    bool m_readAsWindows1252 = false;
+    QString m_separatorHint;
+    bool m_headerRefused = false;
     Band m_band;
     std::optional<double> m_binWidth;
     lot::LotSummary m_summary;

@@ -54,6 +54,15 @@ lot::LotOptions CommandOptions(const Band &band)
     return lot::LotOptions{std::nullopt, std::nullopt, band.range()};
 }
 
+lot::LotOptions ReadingOptions(const LotSource &source, const Band &band)
+{
+    lot::LotOptions options = CommandOptions(band);
+    options.delimiter = source.delimiter();
+    options.separators = source.separators;
+    options.columnNames = source.columnNames;
+    return options;
+}
+
 RowStatus StatusIn(RowKind kind, double shown, const Band &band)
 {
     switch (kind) {
@@ -77,10 +86,10 @@ bool AboveBand(double shown, const Band &band)
     return range && range->side(shown) == lot::BandSide::Above;
 }
 
-LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow)
+LotReading::LotReading(HeaderHandler onHeader, RowHandler onRow, const lot::LotOptions &options)
     : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)),
       // Without an output: the window wants the rows, not the command's text.
-      m_lot(CommandOptions({}), {}, [this](const lot::LotRow &row) { this->row(row); })
+      m_lot(options, {}, [this](const lot::LotRow &row) { this->row(row); })
 {
     m_lot.onHeader([this](const lot::LotColumns &columns) {
         m_width = columns.width();
@@ -129,21 +138,24 @@ QString ChangedFileMessage()
 // Reads the file at `path` through, chunk by chunk, into `take`; then checks
 // its bytes against `fingerprint` when one is given. Returns an error message,
 // or empty on success; `take` returns an error message to stop.
-QString ReadChecked(const QString &path, const QByteArray &fingerprint,
+QString ReadChecked(const LotSource &source, const QByteArray &fingerprint,
                     const std::function<QString(QByteArrayView)> &take)
 {
-    QFile file(path);
+    QString openError;
+    const std::unique_ptr<QIODevice> device = source.open(openError);
     // Said of the lot file, lest a missing lot read as a wrong destination.
-    if (!file.open(QIODevice::ReadOnly))
+    if (!device) {
         return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+            .arg(QDir::toNativeSeparators(source.name()), openError);
+    }
+    QIODevice &file = *device;
     QCryptographicHash hash(FingerprintHash);
     QByteArray chunk(qsizetype(lot::ReadChunkBytes), Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
             return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
-                .arg(QDir::toNativeSeparators(path), file.errorString());
+                .arg(QDir::toNativeSeparators(source.name()), file.errorString());
         if (got == 0)
             break;
         const QByteArrayView bytes(chunk.constData(), got);
@@ -159,17 +171,17 @@ QString ReadChecked(const QString &path, const QByteArray &fingerprint,
 
 } // namespace
 
-QString WriteCommandOutput(const QString &path, const Band &band,
+QString WriteCommandOutput(const LotSource &source, const Band &band,
                            const std::function<bool(std::string_view)> &out,
                            const QByteArray &expectedFingerprint)
 {
     bool written = true;
-    lot::DensityLot lot(CommandOptions(band),
+    lot::DensityLot lot(ReadingOptions(source, band),
                         [&](std::string_view bytes) { written = written && out(bytes); });
     const QString notWritten = QStringLiteral("the file could not be written");
     try {
         const QString error =
-            ReadChecked(path, expectedFingerprint, [&](QByteArrayView bytes) -> QString {
+            ReadChecked(source, expectedFingerprint, [&](QByteArrayView bytes) -> QString {
                 lot.feed(std::string_view(bytes.data(), std::size_t(bytes.size())));
                 return written ? QString() : notWritten;
             });
@@ -184,10 +196,10 @@ QString WriteCommandOutput(const QString &path, const Band &band,
     return written ? QString() : notWritten;
 }
 
-QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256)
+QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByteArray &sha256)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QString error = ReadChecked(path, fingerprint, [&hash](QByteArrayView bytes) {
+    const QString error = ReadChecked(source, fingerprint, [&hash](QByteArrayView bytes) {
         hash.addData(bytes);
         return QString();
     });

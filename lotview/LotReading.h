@@ -5,6 +5,7 @@
 // the command would use for the same file and band.
 
 #include "lot/lot.h"
+#include "lotview/LotSource.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -50,6 +51,10 @@ struct Band {
 // The options varlo-density takes for this band and a file read with its
 // defaults.
 lot::LotOptions CommandOptions(const Band &band);
+// The options for reading `source` in `band`: a file's as the command's
+// defaults, pasted text tab-delimited, and the decimal separator and
+// column names chosen.
+lot::LotOptions ReadingOptions(const LotSource &source, const Band &band);
 
 // The status the command gives a row of `kind` whose shown density is
 // `shown`, in `band`.
@@ -65,7 +70,8 @@ public:
     using HeaderHandler = std::function<void(std::span<const std::string> names)>;
     using RowHandler = std::function<void(const RowResult &row)>;
 
-    LotReading(HeaderHandler onHeader, RowHandler onRow);
+    LotReading(HeaderHandler onHeader, RowHandler onRow,
+               const lot::LotOptions &options = CommandOptions({}));
 
     // Throw lot::LotError (a lot::LotHeaderError at the header) for
     // input the command cannot read on from; the rows before it have been
@@ -77,6 +83,8 @@ public:
     std::uint64_t blankLines() const { return m_lot.summary().blankLines; }
     // The command's summary of the rows handed on, without a band.
     const lot::LotSummary &summary() const { return m_lot.summary(); }
+    // The separators the values were read with, once known.
+    std::optional<Separators> separators() const { return m_lot.separators(); }
 
 private:
     void row(const lot::LotRow &row);
@@ -94,18 +102,18 @@ private:
 // out only for the report, from a reading whose fingerprint matches.
 inline constexpr QCryptographicHash::Algorithm FingerprintHash = QCryptographicHash::Blake2b_256;
 
-// Writes what varlo-density writes for the lot at `path` in `band`: its whole
-// output through `out`. Returns an error message, or empty on success.
-// `expectedFingerprint`, when given, must match the bytes read; otherwise
-// the file has changed since it was loaded and an error says so. After an
-// error, what went through `out` is to be thrown away.
-QString WriteCommandOutput(const QString &path, const Band &band,
+// Writes what varlo-density writes for the lot from `source` in `band` (for
+// pasted text, with --delimiter tab): its whole output through `out`. Returns an error message, or
+// empty on success. `expectedFingerprint`, when given, must match the bytes read; otherwise the
+// file has changed since it was loaded and an error says so. After an error, what went through
+// `out` is to be thrown away.
+QString WriteCommandOutput(const LotSource &source, const Band &band,
                            const std::function<bool(std::string_view)> &out,
                            const QByteArray &expectedFingerprint = {});
 
-// The SHA-256 of the lot file at `path` into `sha256`, if its bytes still
-// give `fingerprint`. Returns an error message, or empty on success.
-QString FileSha256(const QString &path, const QByteArray &fingerprint, QByteArray &sha256);
+// The SHA-256 of the lot's bytes into `sha256`, if they still give
+// `fingerprint`. Returns an error message, or empty on success.
+QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByteArray &sha256);
 
 // A density, or a number of g/dm3 beside it, as the window shows it: one
 // decimal, in the user's separators.

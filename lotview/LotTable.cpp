@@ -174,7 +174,16 @@ lot::LotSummary LotTable::summary(const Band &band) const
         summary.add(StatusIn(row.kind, row.shown, band), row.density, row.shown, number(i));
     }
     summary.blankLines = blankLines;
+    summary.encoding = encoding;
+    summary.firstWindows1252Row = firstWindows1252Row;
     return summary;
+}
+
+void LotTable::takeNotes(const lot::LotSummary &reading)
+{
+    blankLines = reading.blankLines;
+    encoding = reading.encoding;
+    firstWindows1252Row = reading.firstWindows1252Row;
 }
 
 } // namespace varlo::lotview

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lotview/LotReading.h"
+#include "lotview/LotSource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,6 +51,9 @@ public:
     // The statistics varlo-density gives for this lot in `band`.
     lot::LotSummary summary(const Band &band) const;
 
+    // Where the lot was read from; `path` is its file's, empty for pasted
+    // text, and `fileName` the source's name as a title shows it.
+    LotSource source;
     QString path;
     QString fileName;
     // The FingerprintHash of the bytes the lot was read from.
@@ -58,6 +62,10 @@ public:
     // tenths (lot::Tenths()): what the histogram counts.
     const std::vector<double> &densityTenths() const { return m_densityTenths; }
     std::uint64_t blankLines = 0;
+    // What the reading noted about the text, which the summary repeats.
+    lot::TextEncoding encoding = lot::TextEncoding::Utf8;
+    std::uint64_t firstWindows1252Row = 0;
+    void takeNotes(const lot::LotSummary &reading);
     // Why the reading stopped before the file's end, empty when it read the
     // whole file: the rows after that point were neither read nor checked.
     QString stoppedBy;

@@ -541,7 +541,8 @@ TEST(DensityLot, HostileCellsAreInvalidAndNothingIsLost)
     EXPECT_EQ(records[1].back(), "invalid: package_diameter '18\xEF\xBF\xBD"
                                  "0'");
     EXPECT_EQ(records[2][0], "\xFF\xFE");
-    EXPECT_EQ(records[2].back(), "invalid: package_diameter '\xEF\xBF\xBD\xEF\xBF\xBD'");
+    // Bytes that are not UTF-8 are quoted as Windows-1252 reads them.
+    EXPECT_EQ(records[2].back(), "invalid: package_diameter '\xC3\xBF\xC3\xBE'");
     // A million digits lie beyond even the extended range, where a field
     // would read 0: invalid. 309 digits lie beyond the double range only,
     // and overflow as in the window.

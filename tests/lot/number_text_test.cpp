@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -52,6 +54,16 @@ TEST(ValueText, TakesThousandsSeparatorsOnlyInStrictForm)
         {"1,250,", PointDecimal, ValueForm::Invalid},
         {"1.2,50", CommaDecimal, ValueForm::Invalid},
         {"1,250.5,0", PointDecimal, ValueForm::Invalid},
+        // A grouped number has no leading zero: "0.125" is a decimal in the
+        // other format, never 125.
+        {"0.125", CommaDecimal, ValueForm::Invalid},
+        {"0,125", PointDecimal, ValueForm::Invalid},
+        {"00,125", PointDecimal, ValueForm::Invalid},
+        {"012,345", PointDecimal, ValueForm::Invalid},
+        {"0,125,000", PointDecimal, ValueForm::Invalid},
+        {"0,125", CommaDecimal, ValueForm::Other},
+        {"0.125", PointDecimal, ValueForm::Other},
+        {"10,125", PointDecimal, ValueForm::Tenths, 101250},
         // Nothing else makes a number: no sign, exponent, space or second
         // separator, and at least one digit.
         {"-5", PointDecimal, ValueForm::Invalid},
@@ -76,12 +88,29 @@ TEST(ValueText, TakesThousandsSeparatorsOnlyInStrictForm)
 TEST(ValueText, TheDecimalSeparatorACellShows)
 {
     const std::vector<std::pair<std::string, std::optional<char>>> cases = {
-        {"180,5", ','},          {"180.5", '.'},        {"1.250,5", ','},   {"1,250.5", '.'},
-        {"1,250,000", '.'},      {"1.250.000", ','},    {"12,50", ','},     {"1,250", std::nullopt},
-        {"1.250", std::nullopt}, {"180", std::nullopt}, {"", std::nullopt}, {"a,bcd", ','},
+        {"180,5", ','},          {"180.5", '.'},
+        {"1.250,5", ','},        {"1,250.5", '.'},
+        {"1,250,000", '.'},      {"1.250.000", ','},
+        {"12,50", ','},          {"1,250", std::nullopt},
+        {"1.250", std::nullopt}, {"180", std::nullopt},
+        {"", std::nullopt},      {"a,bcd", ','},
+        {"0,125", ','},          {"0.125", '.'},
+        {"012.345", '.'},        {"100.125", std::nullopt},
     };
     for (const auto &[cell, shown] : cases)
         EXPECT_EQ(DecimalSeparatorShownBy(cell), shown) << cell;
+}
+
+TEST(ValueText, TheOtherSeparatorsExplainAFailure)
+{
+    const std::vector<std::tuple<std::string, Separators, bool>> cases = {
+        {"180.5", CommaDecimal, true},  {"180,5", PointDecimal, true},
+        {"0.125", CommaDecimal, true},  {"1.250", CommaDecimal, false}, // a number either way
+        {"18O", CommaDecimal, false},   {"", CommaDecimal, false},
+        {"1,2,3", PointDecimal, false}, {"180,25", PointDecimal, true},
+    };
+    for (const auto &[cell, used, explained] : cases)
+        EXPECT_EQ(OtherSeparatorsRead(cell, used), explained) << cell;
 }
 
 // The fast way to the result field's text must give the field rules' text for

@@ -39,7 +39,7 @@ Read ReadLot(const QByteArray &bytes)
             reading.feed(std::string_view(bytes.constData() + at,
                                           std::size_t(std::min<qsizetype>(7, bytes.size() - at))));
         reading.finish();
-        table.blankLines = reading.blankLines();
+        table.takeNotes(reading.summary());
     } catch (const lot::LotError &error) {
         read.error = QString::fromStdString(error.what());
     }
