@@ -2,6 +2,7 @@
 
 #include "lot/statistics_text.h"
 #include "lotview/GroupModel.h"
+#include "lotview/LotReading.h"
 #include "regional/FieldSeparators.h"
 
 #include <QPainter>
@@ -18,11 +19,6 @@ constexpr int RowHeight = 20;
 constexpr int NameWidth = 110;
 constexpr int AxisHeight = 20;
 constexpr int Margin = 8;
-
-QString Number(double value)
-{
-    return QString::fromStdString(lot::TenthText(value, CurrentSeparators()));
-}
 
 QString Name(const lot::GroupFigures &group)
 {
@@ -120,7 +116,7 @@ void BoxChart::paintEvent(QPaintEvent *)
     painter.drawLine(QPointF(left, bottom), QPointF(right, bottom));
     QFontMetrics metrics = fontMetrics();
     for (const double value : {m_low, m_high}) {
-        const QString text = Number(value);
+        const QString text = DensityText(value);
         const double x = std::clamp(xOf(value) - metrics.horizontalAdvance(text) / 2.0, left,
                                     right - metrics.horizontalAdvance(text));
         painter.drawText(QPointF(x, bottom + metrics.ascent() + 2), text);

@@ -1,6 +1,7 @@
 #include "lotview/GroupModel.h"
 
 #include "lot/statistics_text.h"
+#include "lotview/LotReading.h"
 #include "regional/FieldSeparators.h"
 
 #include <QFont>
@@ -13,11 +14,6 @@ namespace varlo::lotview
 
 namespace
 {
-
-QString Number(double value)
-{
-    return QString::fromStdString(lot::TenthText(value, CurrentSeparators()));
-}
 
 } // namespace
 
@@ -92,17 +88,17 @@ QString GroupModel::text(const lot::GroupFigures &group, Figure figure) const
     case Figure::Packages:
         return QLocale().toString(qulonglong(densities.count()));
     case Figure::Mean:
-        return any ? Number(densities.mean()) : QString();
+        return any ? DensityText(densities.mean()) : QString();
     case Figure::Deviation:
-        return spread ? Number(densities.standardDeviation()) : QString();
+        return spread ? DensityText(densities.standardDeviation()) : QString();
     case Figure::Variation: {
         const std::optional<double> cv = group.coefficientOfVariation();
-        return spread && cv ? Number(*cv) : QString();
+        return spread && cv ? DensityText(*cv) : QString();
     }
     case Figure::Minimum:
-        return any ? Number(lot::FromTenths(double(group.minimum))) : QString();
+        return any ? DensityText(lot::FromTenths(double(group.minimum))) : QString();
     case Figure::Maximum:
-        return any ? Number(lot::FromTenths(double(group.maximum))) : QString();
+        return any ? DensityText(lot::FromTenths(double(group.maximum))) : QString();
     case Figure::Below:
         return QLocale().toString(qulonglong(group.below));
     case Figure::Above:

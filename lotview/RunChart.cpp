@@ -2,6 +2,7 @@
 
 #include "lot/run_statistics.h"
 #include "lot/statistics_text.h"
+#include "lotview/LotReading.h"
 #include "lotview/LotTable.h"
 #include "regional/FieldSeparators.h"
 
@@ -21,11 +22,6 @@ constexpr int LeftMargin = 56;
 constexpr int TopMargin = 8;
 constexpr int BottomMargin = 18;
 constexpr int RightMargin = 8;
-
-QString Number(double value)
-{
-    return QString::fromStdString(lot::TenthText(value, CurrentSeparators()));
-}
 
 } // namespace
 
@@ -167,7 +163,7 @@ void RunChart::paintEvent(QPaintEvent *)
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
     const auto label = [&](double value) {
         painter.drawText(QRectF(0, yOf(value) - 8, LeftMargin - 4, 16),
-                         Qt::AlignRight | Qt::AlignVCenter, Number(value));
+                         Qt::AlignRight | Qt::AlignVCenter, DensityText(value));
     };
     label(m_mean);
     painter.drawLine(QPointF(plot.left(), yOf(m_mean)), QPointF(plot.right(), yOf(m_mean)));

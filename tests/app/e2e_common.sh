@@ -53,3 +53,19 @@ catches() {
     (((16#$mask >> (number - 1)) & 1))
 }
 program_ended() { ! kill -0 "${program_pid:?}" 2>/dev/null; }
+# A folder of the test's own in $work, with the runtime and configuration
+# folders in it (so that nothing an earlier run remembered changes what is read
+# here), and the processes named in $pids ended with it when the script ends.
+e2e_workspace() {
+    work=$(mktemp -d)
+    export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
+    mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    pids=()
+    trap e2e_cleanup EXIT
+}
+e2e_cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}

@@ -17,19 +17,7 @@ fi
 
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-# A band remembered by an earlier run must not change what is read here.
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_workspace
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 pids+=($!)

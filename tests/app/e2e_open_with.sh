@@ -19,21 +19,14 @@ fi
 
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-work=$(mktemp -d)
+e2e_workspace
 # The launcher entry as a package installs it, found by GIO through the
 # user's data folder, and the program found through PATH as its Exec line asks.
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+export XDG_DATA_HOME=$work/data
 PATH="$(dirname "$program"):$PATH"
-mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_DATA_HOME/applications"
 cp "$top/app/$entry_name" "$XDG_DATA_HOME/applications/"
 update-desktop-database "$XDG_DATA_HOME/applications"
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 for type in text/csv text/tab-separated-values; do
     gio mime "$type" | sed -n '/^Registered applications:/,/^[^\t]/p' | grep -qxF "	$entry_name" ||
