@@ -1,5 +1,6 @@
 #include "lot/histogram_bins.h"
 
+#include "lot/density_tenths.h"
 #include "lot/summary.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ double CountedQuantile(const std::vector<std::uint64_t> &counts, double minimum,
 
 double Tenths(double shown)
 {
-    return std::round(shown * 10.0);
+    return static_cast<double>(DensityTenths(shown));
 }
 
 std::uint64_t Bins::total() const

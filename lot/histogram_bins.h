@@ -18,7 +18,8 @@ struct DensityRange;
 // The most bins a histogram draws; wider bins are taken rather than more.
 inline constexpr std::size_t MaxBins = 200;
 
-// A shown density in whole tenths.
+// A shown density in whole tenths, as the lot's statistics count it
+// (DensityTenths()).
 double Tenths(double shown);
 
 struct Bins {
