@@ -3,6 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "lot/summary.h"
 #include "lotview/HistogramView.h"
+#include "lotview/ReportGroups.h"
 #endif
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ namespace varlo::lotview
 {
 
 // What the lot report holds: a page with the lot, its band, the histogram and
-// the summary, then every row out of the band, worst first, and every row
+// the summary, the groups and the run, then every row out of the band, worst first, and every row
 // without a density with its reason, on as many pages as they take.
 struct ReportContent {
     struct Row {
@@ -39,6 +40,7 @@ struct ReportContent {
     QString stoppedBy;
     HistogramPicture histogram;
     QStringList summary; // the summary's lines
+    ReportGroups statistics;
     QStringList columns;
     std::vector<Row> outOfBand; // worst first, at most ReportRows
     std::uint64_t outOfBandTotal = 0;
