@@ -1,6 +1,7 @@
 #include "lot/group_statistics.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace varlo::lot
 {
@@ -13,11 +14,24 @@ namespace
 void EncodeKey(std::string &key, std::span<const std::string_view> cells,
                std::span<const std::size_t> columns)
 {
-    key.clear();
+    // Sized once and copied into, rather than appended to piece by piece:
+    // this runs for every row.
+    const auto cellAt = [&cells](std::size_t column) {
+        return column < cells.size() ? cells[column] : std::string_view{};
+    };
+    std::size_t total = 0;
+    for (const std::size_t column : columns)
+        total += sizeof(std::size_t) + cellAt(column).size();
+    key.resize(total);
+    char *out = key.data();
     for (const std::size_t column : columns) {
-        const std::string_view cell = column < cells.size() ? cells[column] : std::string_view{};
+        const std::string_view cell = cellAt(column);
         const std::size_t size = cell.size();
-        key.append(reinterpret_cast<const char *>(&size), sizeof size).append(cell);
+        std::memcpy(out, &size, sizeof size);
+        out += sizeof size;
+        if (size > 0)
+            std::memcpy(out, cell.data(), size);
+        out += size;
     }
 }
 
