@@ -33,8 +33,6 @@ public:
 
     // Makes room for `height` points, on a new page when this one is full.
     void need(qreal height);
-    // Whatever follows goes on a new page, unless this one is still empty.
-    void newPage() { need(m_height + 1); }
     // A paragraph, wrapped to the page's width.
     void text(const QString &text, const QFont &font, qreal after = 4);
 
