@@ -94,8 +94,12 @@ bool ShootGroups(const QString &lot, const QString &groupsPath, const QString &r
     auto *dock = window.findChild<QDockWidget *>(QStringLiteral("groupDock"));
     dock->show();
     window.resizeDocks({dock}, {820}, Qt::Horizontal);
-    if (!window.groupView()->groupBy(QStringLiteral("machine"), QStringLiteral("spindle")))
+    // The dock has the lot once the window has shown it, a turn after reading.
+    WaitForPaint();
+    if (!window.groupView()->groupBy(QStringLiteral("machine"), QStringLiteral("spindle"))) {
+        std::printf("FAILED %s: no machine and spindle columns\n", qPrintable(lot));
         return false;
+    }
     auto *pages = qobject_cast<QTabWidget *>(dock->widget());
     bool saved = true;
     for (const auto &[page, path] : {std::pair<QWidget *, QString>(window.groupView(), groupsPath),
