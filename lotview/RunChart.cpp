@@ -7,9 +7,12 @@
 #include "lotview/LotTable.h"
 #include "regional/FieldSeparators.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +155,97 @@ void DrawRun(QPainter &painter, const QRectF &area, const RunPicture &picture, c
     painter.restore();
 }
 
+namespace
+{
+
+// Above this many rows the run is worked out on a thread of the pool while
+// the window answers; below it at once.
+constexpr std::size_t RowsWorkedOutAside = 100000;
+
+// Takes the limits, the points beyond them and the long runs of `figures`.
+void TakeFigures(RunPicture &picture, const lot::RunFigures &figures)
+{
+    picture.mean = figures.densities.mean();
+    if (figures.averageMovingRange)
+        picture.limits.emplace(figures.lowerLimit, figures.upperLimit);
+    picture.beyond = figures.beyondLimits;
+    for (const lot::PointRun &run : figures.longRuns)
+        picture.longRuns.emplace_back(run.first, run.last());
+}
+
+// The run in the column's order; its description starts with the order.
+RunAnalysis AnalyseOrdered(const LotTable &lot, std::size_t column, const Separators &separators)
+{
+    RunAnalysis analysis;
+    // By index in the table, turned into row numbers for the words.
+    lot::RunByColumn run;
+    for (std::size_t i = 0; i < lot.rowCount(); ++i) {
+        const LotTable::Row &row = lot.row(i);
+        if (row.kind == RowKind::Ok)
+            run.add(i, lot.cell(i, column), row.shown);
+    }
+    lot::OrderedRun ordered = run.figures();
+    analysis.picture.tenths = ordered.tenths;
+    TakeFigures(analysis.picture, ordered.figures);
+    const QString name = lot.columnNames()[column];
+    const auto end = [&](std::size_t index) {
+        const std::string_view cell = lot.cell(index, column);
+        const QString text = QString::fromUtf8(cell.data(), qsizetype(cell.size()));
+        return ordered.kind == lot::RunOrderKind::Number ? name + u' ' + text : text;
+    };
+    if (!ordered.rows.empty()) {
+        analysis.picture.first = end(ordered.rows.front());
+        analysis.picture.last = end(ordered.rows.back());
+    }
+    for (std::uint64_t &row : ordered.rows)
+        row = LotTable::number(row);
+    for (std::uint64_t &row : ordered.unplaced)
+        row = LotTable::number(row);
+    analysis.description = QString::fromStdString(lot::FormatOrderedRunSummary(
+                                                      ordered, name.toStdString(), separators))
+                               .trimmed();
+    if (!ordered.unplaced.empty())
+        analysis.leftOut = analysis.description.section(u'\n', 1, 1);
+    analysis.picture.order = QStringLiteral("the order of %1").arg(name);
+    return analysis;
+}
+
+} // namespace
+
+RunAnalysis AnalyseRunOf(const LotTable *lot, std::optional<std::size_t> order,
+                         const Separators &separators)
+{
+    RunAnalysis analysis;
+    if (lot && order && *order < lot->columnCount()) {
+        analysis = AnalyseOrdered(*lot, *order, separators);
+    } else if (lot) {
+        std::vector<double> rows;
+        for (std::size_t i = 0; i < lot->rowCount(); ++i) {
+            const LotTable::Row &row = lot->row(i);
+            if (row.kind != RowKind::Ok)
+                continue;
+            analysis.picture.tenths.push_back(lot::DensityTenths(row.shown));
+            rows.push_back(double(LotTable::number(i)));
+        }
+        const lot::RunFigures figures = lot::AnalyseRun(analysis.picture.tenths, rows);
+        TakeFigures(analysis.picture, figures);
+        if (!rows.empty()) {
+            analysis.picture.first = QStringLiteral("row %L1").arg(qulonglong(rows.front()));
+            analysis.picture.last = QStringLiteral("row %L1").arg(qulonglong(rows.back()));
+        }
+        analysis.description =
+            QString::fromStdString(
+                lot::FormatRunSummary(
+                    figures, [&rows](std::size_t index) { return std::uint64_t(rows[index]); },
+                    separators))
+                .trimmed();
+    }
+    const qsizetype trend = analysis.description.indexOf(QLatin1String("trend: "));
+    if (trend >= 0)
+        analysis.picture.trend = analysis.description.mid(trend + 7).section(u'\n', 0, 0);
+    return analysis;
+}
+
 RunChart::RunChart(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("runChart"));
@@ -163,23 +257,23 @@ void RunChart::setLot(std::shared_ptr<const LotTable> lot, const Band &band)
 {
     m_lot = std::move(lot);
     m_band = band;
-    m_analysed = false;
+    invalidate();
     if (isVisible())
-        analyse();
+        workOut();
 }
 
 QString RunChart::description()
 {
     if (!m_analysed)
         analyse();
-    return m_description;
+    return m_analysis.description;
 }
 
 const RunPicture &RunChart::picture()
 {
     if (!m_analysed)
         analyse();
-    return m_picture;
+    return m_analysis.picture;
 }
 
 void RunChart::setOrder(std::optional<std::size_t> column)
@@ -189,7 +283,7 @@ void RunChart::setOrder(std::optional<std::size_t> column)
     // Worked out when next asked for or drawn, so that an order set with a
     // new lot is not first worked through on the old one.
     m_order = column;
-    m_analysed = false;
+    invalidate();
     update();
 }
 
@@ -197,13 +291,13 @@ QString RunChart::leftOut()
 {
     if (!m_analysed)
         analyse();
-    return m_leftOut;
+    return m_analysis.leftOut;
 }
 
 void RunChart::showEvent(QShowEvent *event)
 {
     if (!m_analysed)
-        analyse();
+        workOut();
     QWidget::showEvent(event);
 }
 
@@ -214,100 +308,85 @@ void RunChart::setBand(const Band &band)
     update();
 }
 
+void RunChart::refresh()
+{
+    if (!m_analysed)
+        workOut();
+}
+
+void RunChart::invalidate()
+{
+    m_analysed = false;
+    // A run still worked out aside is of the lot or order before.
+    ++m_generation;
+    m_workingOut = false;
+}
+
 void RunChart::analyse()
 {
-    m_analysed = true;
-    m_picture = {};
-    m_description.clear();
-    m_leftOut.clear();
-    QString order = QStringLiteral("file order");
-    if (m_lot && m_order && *m_order < m_lot->columnCount()) {
-        analyseOrdered(*m_order);
-        order = QStringLiteral("the order of %1").arg(m_lot->columnNames()[*m_order]);
-    } else if (m_lot) {
-        std::vector<double> rows;
-        for (std::size_t i = 0; i < m_lot->rowCount(); ++i) {
-            const LotTable::Row &row = m_lot->row(i);
-            if (row.kind != RowKind::Ok)
-                continue;
-            m_picture.tenths.push_back(lot::DensityTenths(row.shown));
-            rows.push_back(double(LotTable::number(i)));
-        }
-        const lot::RunFigures figures = lot::AnalyseRun(m_picture.tenths, rows);
-        takeFigures(figures);
-        if (!rows.empty()) {
-            m_picture.first = QStringLiteral("row %L1").arg(qulonglong(rows.front()));
-            m_picture.last = QStringLiteral("row %L1").arg(qulonglong(rows.back()));
-        }
-        m_description =
-            QString::fromStdString(
-                lot::FormatRunSummary(
-                    figures, [&rows](std::size_t index) { return std::uint64_t(rows[index]); },
-                    CurrentSeparators()))
-                .trimmed();
+    invalidate();
+    apply(AnalyseRunOf(m_lot.get(), m_order, CurrentSeparators()));
+}
+
+void RunChart::workOut()
+{
+    if (m_workingOut)
+        return;
+    if (!m_lot || m_lot->rowCount() < RowsWorkedOutAside) {
+        analyse();
+        return;
     }
-    m_picture.order = order;
-    const qsizetype trend = m_description.indexOf(QLatin1String("trend: "));
-    if (trend >= 0)
-        m_picture.trend = m_description.mid(trend + 7).section(u'\n', 0, 0);
+    m_workingOut = true;
     setAccessibleDescription(
-        m_description.isEmpty()
-            ? QStringLiteral("No densities")
-            : QStringLiteral("%L1 densities in %2. ").arg(m_picture.tenths.size()).arg(order) +
-                  QString(m_description).replace(u'\n', QStringLiteral("; ")));
-    setToolTip(m_picture.trend);
+        QStringLiteral("Working out the run of %L1 rows").arg(m_lot->rowCount()));
     update();
+    // The table is never changed once shown, so the pool's thread may read
+    // it; the result comes back to this thread, and is dropped if the chart
+    // is gone or has another lot or order by then.
+    QThreadPool::globalInstance()->start([chart = QPointer<RunChart>(this),
+                                          generation = m_generation, lot = m_lot, order = m_order,
+                                          separators = CurrentSeparators()] {
+        RunAnalysis analysis = AnalyseRunOf(lot.get(), order, separators);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [chart, generation, analysis = std::move(analysis)]() mutable {
+                if (chart && chart->m_generation == generation && chart->m_workingOut)
+                    chart->apply(std::move(analysis));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void RunChart::analyseOrdered(std::size_t column)
+void RunChart::apply(RunAnalysis analysis)
 {
-    // By index in the table, turned into row numbers for the words.
-    lot::RunByColumn run;
-    for (std::size_t i = 0; i < m_lot->rowCount(); ++i) {
-        const LotTable::Row &row = m_lot->row(i);
-        if (row.kind == RowKind::Ok)
-            run.add(i, m_lot->cell(i, column), row.shown);
-    }
-    lot::OrderedRun ordered = run.figures();
-    m_picture.tenths = ordered.tenths;
-    takeFigures(ordered.figures);
-    const QString name = m_lot->columnNames()[column];
-    const auto end = [&](std::size_t index) {
-        const std::string_view cell = m_lot->cell(index, column);
-        const QString text = QString::fromUtf8(cell.data(), qsizetype(cell.size()));
-        return ordered.kind == lot::RunOrderKind::Number ? name + u' ' + text : text;
-    };
-    if (!ordered.rows.empty()) {
-        m_picture.first = end(ordered.rows.front());
-        m_picture.last = end(ordered.rows.back());
-    }
-    for (std::uint64_t &row : ordered.rows)
-        row = LotTable::number(row);
-    for (std::uint64_t &row : ordered.unplaced)
-        row = LotTable::number(row);
-    m_description = QString::fromStdString(lot::FormatOrderedRunSummary(ordered, name.toStdString(),
-                                                                        CurrentSeparators()))
-                        .trimmed();
-    if (!ordered.unplaced.empty())
-        m_leftOut = m_description.section(u'\n', 1, 1);
-}
-
-void RunChart::takeFigures(const lot::RunFigures &figures)
-{
-    m_picture.mean = figures.densities.mean();
-    if (figures.averageMovingRange)
-        m_picture.limits.emplace(figures.lowerLimit, figures.upperLimit);
-    m_picture.beyond = figures.beyondLimits;
-    for (const lot::PointRun &run : figures.longRuns)
-        m_picture.longRuns.emplace_back(run.first, run.last());
+    m_analysis = std::move(analysis);
+    m_analysed = true;
+    m_workingOut = false;
+    const QString &description = m_analysis.description;
+    setAccessibleDescription(description.isEmpty()
+                                 ? QStringLiteral("No densities")
+                                 : QStringLiteral("%L1 densities in %2. ")
+                                           .arg(m_analysis.picture.tenths.size())
+                                           .arg(m_analysis.picture.order) +
+                                       QString(description).replace(u'\n', QStringLiteral("; ")));
+    setToolTip(m_analysis.picture.trend);
+    update();
+    if (m_whenAnalysed)
+        m_whenAnalysed();
 }
 
 void RunChart::paintEvent(QPaintEvent *)
 {
     if (!m_analysed)
-        analyse();
+        workOut();
     QPainter painter(this);
-    DrawRun(painter, rect(), m_picture, m_band, palette(), font());
+    if (m_workingOut) {
+        painter.fillRect(rect(), palette().base());
+        painter.setPen(palette().text().color());
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Working out the run…"));
+        return;
+    }
+    DrawRun(painter, rect(), m_analysis.picture, m_band, palette(), font());
 }
 
 } // namespace varlo::lotview

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,6 +34,19 @@ struct RunPicture {
     QString last;
 };
 
+// A lot's run as the chart shows it and says it: the picture, the lines of
+// the summary, and the rows an order left out, in words.
+struct RunAnalysis {
+    RunPicture picture;
+    QString description;
+    QString leftOut;
+};
+
+// Works out the run of `lot` (none: no densities) in the order of its column
+// `order`, or in file order; pure, so that it may run on another thread.
+RunAnalysis AnalyseRunOf(const LotTable *lot, std::optional<std::size_t> order,
+                         const Separators &separators);
+
 // Draws `picture` into `area` in the colours of `palette` and in `font`: the
 // trend in words above, the band shaded, the mean and the control limits
 // (dashed) named at the left, the densities (each column's lowest to highest
@@ -47,8 +61,9 @@ void DrawRun(QPainter &painter, const QRectF &area, const RunPicture &picture, c
 // beneath them; the trend in words above. A lot of more packages than pixels
 // is drawn as each pixel column's lowest to highest density, so a million
 // packages draw as fast as a thousand, and are only worked through once the
-// chart is shown. Its accessible description says what
-// the chart shows, as varlo-density --summary does.
+// chart is shown, on a thread of the pool for a large lot while the window
+// answers. Its accessible description says what the chart shows, as
+// varlo-density --summary does.
 class RunChart : public QWidget
 {
 public:
@@ -68,26 +83,36 @@ public:
     const RunPicture &picture();
 
     QSize sizeHint() const override { return {520, 260}; }
+    // Works the run out if it is not: at once for a small lot, aside for a
+    // large one (onAnalysed tells when it is done).
+    void refresh();
+    // Whether the run shown is worked out, not still being worked out aside.
+    bool ready() const { return m_analysed; }
+    // Called each time a run has been worked out.
+    void onAnalysed(std::function<void()> analysed) { m_whenAnalysed = std::move(analysed); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void invalidate();
+    // Works the run out now.
     void analyse();
-    void analyseOrdered(std::size_t column);
-    // Takes the limits, points beyond them and long runs of `figures`.
-    void takeFigures(const lot::RunFigures &figures);
+    // Works it out now for a small lot, aside for a large one.
+    void workOut();
+    void apply(RunAnalysis analysis);
 
     std::shared_ptr<const LotTable> m_lot;
     // The run is worked out when the chart is first shown, not while a lot
     // loads behind a hidden chart.
     bool m_analysed = true;
+    bool m_workingOut = false;
+    std::uint64_t m_generation = 0;
     Band m_band;
     std::optional<std::size_t> m_order;
-    RunPicture m_picture;
-    QString m_description;
-    QString m_leftOut;
+    RunAnalysis m_analysis;
+    std::function<void()> m_whenAnalysed;
 };
 
 } // namespace varlo::lotview

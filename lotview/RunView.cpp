@@ -38,6 +38,10 @@ RunView::RunView(QWidget *parent)
     layout->addWidget(m_chart, 1);
     m_order->addItem(QStringLiteral("(file order)"));
     connect(m_order, &QComboBox::currentIndexChanged, this, &RunView::orderChosen);
+    m_chart->onAnalysed([this] {
+        if (isVisible())
+            updateNote();
+    });
 }
 
 void RunView::setLot(std::shared_ptr<const LotTable> lot, const Band &band)
@@ -104,8 +108,10 @@ void RunView::orderChosen()
 
 void RunView::updateNote()
 {
-    // Never dropped unsaid: the rows the order cannot place.
-    const QString leftOut = m_chart->leftOut();
+    // Never dropped unsaid: the rows the order cannot place, once the run
+    // is worked out.
+    m_chart->refresh();
+    const QString leftOut = m_chart->ready() ? m_chart->leftOut() : QString();
     m_note->setText(leftOut.isEmpty() ? QString()
                                       : leftOut + QStringLiteral("; the run shows the others."));
     m_note->setVisible(!leftOut.isEmpty());

@@ -2,12 +2,13 @@
 // window took to read it, fill its table and draw its histogram, and the
 // longest time the event loop went without turning meanwhile. With
 // --group-by, the Groups and run dock is shown, the lot grouped by those one
-// or two columns and the run chart drawn too before the window counts as
-// drawn.
+// or two columns and the run chart worked out and drawn too before the window
+// counts as drawn.
 //   lot_window_probe LOT.csv [--group-by COLUMN[,COLUMN]]
 
 #include "lotview/GroupView.h"
 #include "lotview/Lot.h"
+#include "lotview/RunChart.h"
 #include "lotview/RunView.h"
 
 #include <QApplication>
@@ -69,6 +70,11 @@ int main(int argc, char *argv[])
             }
             // The run chart is worked out once shown, as a user turns to it.
             qobject_cast<QTabWidget *>(dock->widget())->setCurrentWidget(window.runView());
+            // A large lot's run is worked out aside: waited for, as a user
+            // waits to see it.
+            window.runChart()->refresh();
+            while (!window.runChart()->ready())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         // Everything on screen drawn once: the visible rows and the histogram.
         window.grab();

@@ -177,6 +177,36 @@ private slots:
             QStringLiteral("13 densities in file order. ")));
     }
 
+    // A large lot's run is worked out aside while the chart says so, and
+    // comes out as it does at once; a new lot meanwhile drops it.
+    void aLargeRunIsWorkedOutAside()
+    {
+        QByteArray bytes = "package_diameter,tube_diameter,traverse,yarn_weight\n";
+        for (int i = 0; i < 120000; ++i)
+            bytes += "180,60,150," + QByteArray::number(1200 + i % 97 + i / 2000) + "\n";
+        const std::shared_ptr<LotTable> lot = ReadLot(bytes);
+        RunChart aside;
+        aside.resize(400, 200);
+        aside.setLot(lot, Band{});
+        aside.show();
+        QVERIFY(!aside.ready());
+        QVERIFY(aside.accessibleDescription().startsWith(QStringLiteral("Working out the run")));
+        QTRY_VERIFY_WITH_TIMEOUT(aside.ready(), 60000);
+        RunChart atOnce;
+        atOnce.setLot(lot, Band{});
+        QCOMPARE(aside.description(), atOnce.description());
+        QVERIFY(aside.description().contains(QStringLiteral("trend: the density rises by ")));
+
+        aside.setLot(lot, Band{});
+        QVERIFY(!aside.ready());
+        aside.setLot(ReadLot("package_diameter,tube_diameter,traverse,yarn_weight\n"
+                             "180,60,150,1250\n"),
+                     Band{});
+        QVERIFY(aside.ready());
+        QTest::qWait(200);
+        QCOMPARE(aside.picture().tenths.size(), std::size_t(1));
+    }
+
     // The window offers the grouping from its View menu, over the file's
     // other columns, and follows the band.
     void theWindowGroupsItsLot()
