@@ -325,7 +325,7 @@ void TLotForm::loaderFinished()
     if (!loader->separatorHint().isEmpty())
         m_loadingLabel->setText(m_loadingLabel->text() + QStringLiteral(". ") +
                                 loader->separatorHint());
-    m_model->setLot(std::move(lot));
+    m_model->setLot(std::move(lot), loader->takeFileOrder());
     updatePartialMark();
     // Until the summary below arrives, one asked for is this lot's.
     m_summary.reset();

@@ -188,6 +188,7 @@ void LotLoader::workOut(const LotTable &lot, const lot::LotSummary &unbanded)
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.
     m_summary = m_band.range() ? lot.summary(m_band) : unbanded;
+    m_fileOrder = LotModel::FileOrder(lot.rowCount());
 }
 
 } // namespace varlo::lotview

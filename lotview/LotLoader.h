@@ -3,6 +3,7 @@
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
 #include "lot/histogram_bins.h"
+#include "lotview/LotModel.h"
 #include "lotview/LotSource.h"
 #include "lotview/LotTable.h"
 #endif
@@ -58,6 +59,8 @@ public:
     const lot::LotSummary &summary() const { return m_summary; }
     const std::optional<double> &binWidth() const { return m_binWidth; }
     const lot::Bins &bins() const { return m_bins; }
+    // After finished(): the lot's rows in file order, for LotModel::setLot().
+    LotModel::RowOrder takeFileOrder() { return std::move(m_fileOrder); }
 
 private:
     void work() override;
@@ -77,6 +80,7 @@ private:
     std::optional<double> m_binWidth;
     lot::LotSummary m_summary;
     lot::Bins m_bins;
+    LotModel::RowOrder m_fileOrder;
     std::shared_ptr<LotTable> m_lot;
 };
 
