@@ -186,7 +186,7 @@ TEST(HistogramBins, BothBandLimitsAreEdges)
         {"80 wide takes 2.5 g/dm3", 350.0, 430.0, 21.0, 25.0},
         {"13 wide: only 1 g/dm3 divides it under 13", 360.0, 373.0, 15.0, 10.0},
         {"a width wider than the band: the widest that divides it", 360.0, 372.0, 300.0, 20.0},
-        {"12.5 wide: 0.5 g/dm3", 360.0, 372.5, 8.0, 25.0},
+        {"12.5 wide: 2.5 g/dm3", 360.0, 372.5, 8.0, 25.0},
         {"0.3 wide: 0.1 g/dm3", 360.0, 360.3, 2.0, 1.0},
     };
     for (const Case &c : cases) {
