@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,7 +33,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSettings>
@@ -948,34 +946,7 @@ QString TLotForm::readForExport(const QString &label, LotExport::Reading reading
     LotExport job(std::move(reading), this);
     m_export = &job;
     updateActions();
-    // Only over a window that is shown (a report from the command line has
-    // none), and only once the reading takes long enough to be worth it.
-    std::unique_ptr<QProgressDialog> dialog;
-    if (isVisible()) {
-        dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 1000, this);
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setMinimumDuration(500);
-        dialog->setAutoReset(false);
-        dialog->setAutoClose(false);
-        dialog->setValue(0); // from which the delay counts
-        connect(dialog.get(), &QProgressDialog::canceled, &job, &LotThread::cancel);
-        connect(&job, &LotThread::progressed, dialog.get(),
-                [bar = dialog.get()](qint64 done, qint64 total, quint64) {
-                    if (total > 0)
-                        bar->setValue(int(std::min<qint64>(999, done * 1000 / total)));
-                });
-    }
-    QEventLoop loop;
-    connect(&job, &QThread::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec();
-    // The loop also ends when the application quits; the reading is then
-    // dropped as after a Cancel.
-    if (!job.isFinished()) {
-        job.cancel();
-        job.wait();
-    }
-    dialog.reset();
+    const QString error = job.runOver(*this, label);
     m_export = nullptr;
     updateActions();
     m_exportCancelled = job.cancelled();
@@ -983,7 +954,7 @@ QString TLotForm::readForExport(const QString &label, LotExport::Reading reading
         m_closeAfterExport = false;
         QTimer::singleShot(0, this, &QWidget::close);
     }
-    return m_exportCancelled ? QStringLiteral("cancelled") : job.error();
+    return m_exportCancelled ? QStringLiteral("cancelled") : error;
 }
 
 QString TLotForm::exportReport(const QString &path)

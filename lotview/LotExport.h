@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace varlo::lotview
 {
 
@@ -27,6 +29,12 @@ public:
 
     explicit LotExport(Reading reading, QObject *parent = nullptr);
     ~LotExport() override;
+
+    // Runs the reading while the caller waits in an event loop of its own,
+    // with a progress dialog and its Cancel over `window` once the reading
+    // takes a while, if the window is shown (a report from the command line
+    // has none). Returns the reading's error, or empty; see cancelled().
+    QString runOver(QWidget &window, const QString &label);
 
 private:
     void work() override;
