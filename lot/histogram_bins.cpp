@@ -58,6 +58,13 @@ double CountedQuantile(const std::vector<std::uint64_t> &counts, double minimum,
     return low + (high - low) * (position - double(below));
 }
 
+// Where the densities a bin edge bounds begin: one past the edge from the
+// closing one on, where bins hold their upper edge's density.
+double HeldEdge(const Bins &bins, double edge)
+{
+    return bins.closedAt && edge >= *bins.closedAt ? edge + 1.0 : edge;
+}
+
 } // namespace
 
 double Tenths(double shown)
@@ -70,16 +77,11 @@ std::uint64_t Bins::total() const
     return std::accumulate(counts.begin(), counts.end(), below + above);
 }
 
-double Bins::heldEdge(double edge) const
-{
-    return closedAt && edge >= *closedAt ? edge + 1.0 : edge;
-}
-
 std::size_t Bins::slotOf(double tenths) const
 {
-    if (counts.empty() || tenths < heldEdge(start))
+    if (counts.empty() || tenths < HeldEdge(*this, start))
         return FarBelow;
-    if (tenths >= heldEdge(highEdge(counts.size() - 1)))
+    if (tenths >= HeldEdge(*this, highEdge(counts.size() - 1)))
         return FarAbove;
     // From the closing edge on, each bin holds the density one above its
     // lower edge: a tenth back is where it is drawn.
@@ -92,10 +94,11 @@ std::pair<double, double> Bins::held(std::size_t slot) const
 {
     constexpr double Infinite = std::numeric_limits<double>::infinity();
     if (slot == FarBelow)
-        return {-Infinite, heldEdge(start)};
+        return {-Infinite, HeldEdge(*this, start)};
     if (slot == FarAbove)
-        return {counts.empty() ? -Infinite : heldEdge(highEdge(counts.size() - 1)), Infinite};
-    return {heldEdge(lowEdge(slot)), heldEdge(highEdge(slot))};
+        return {counts.empty() ? -Infinite : HeldEdge(*this, highEdge(counts.size() - 1)),
+                Infinite};
+    return {HeldEdge(*this, lowEdge(slot)), HeldEdge(*this, highEdge(slot))};
 }
 
 double FreedmanDiaconisWidth(std::span<const double> tenths)

@@ -54,10 +54,6 @@ struct Bins {
     // The tenths `slot` holds: from `first` up to, not including, `second`
     // (infinite for the far slots). Bins only.
     std::pair<double, double> held(std::size_t slot) const;
-
-private:
-    // An edge moved past the density it closes on.
-    double heldEdge(double edge) const;
 };
 
 // The Freedman-Diaconis width, 2 IQR / cube root of n, rounded up to whole
