@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
             // waits to see it.
             window.runChart()->refresh();
             while (!window.runChart()->ready())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         // Everything on screen drawn once: the visible rows and the histogram.
         window.grab();
