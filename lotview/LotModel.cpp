@@ -58,6 +58,18 @@ std::optional<double> CellNumber(std::string_view cell, const Separators &separa
     return negative ? -value : value;
 }
 
+// A tint of the base colour, so the text colour of the same palette stays
+// readable on it in light and dark schemes alike.
+QColor Tinted(const QColor &base, const QColor &tint)
+{
+    const qreal share = base.lightnessF() < 0.5 ? 0.35 : 0.22;
+    return QColor::fromRgbF(float(base.redF() + (tint.redF() - base.redF()) * share),
+                            float(base.greenF() + (tint.greenF() - base.greenF()) * share),
+                            float(base.blueF() + (tint.blueF() - base.blueF()) * share));
+}
+
+} // namespace
+
 // One column's sort key for every row of the lot. The rank comes first
 // whichever the direction: cells in the column's order, then cells of a
 // column of numbers that are none (in text order), then cells with nothing
@@ -92,18 +104,6 @@ struct SortKey {
     }
 };
 
-// A tint of the base colour, so the text colour of the same palette stays
-// readable on it in light and dark schemes alike.
-QColor Tinted(const QColor &base, const QColor &tint)
-{
-    const qreal share = base.lightnessF() < 0.5 ? 0.35 : 0.22;
-    return QColor::fromRgbF(float(base.redF() + (tint.redF() - base.redF()) * share),
-                            float(base.greenF() + (tint.greenF() - base.greenF()) * share),
-                            float(base.blueF() + (tint.blueF() - base.blueF()) * share));
-}
-
-} // namespace
-
 LotModel::LotModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
@@ -115,6 +115,7 @@ void LotModel::setLot(std::shared_ptr<const LotTable> lot)
     m_densities.reset();
     m_group.reset();
     m_sortColumns.clear();
+    m_orderFollowsSorts = true;
     m_order.clear();
     if (m_lot && m_problemsOnly) {
         for (std::size_t i = 0; i < m_lot->rowCount(); ++i) {
@@ -136,6 +137,8 @@ void LotModel::setBand(const Band &band)
     if (m_problemsOnly) {
         rebuild();
     } else if (!m_order.empty()) {
+        // The rows stay where they are until sorted again.
+        m_orderFollowsSorts = false;
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
 }
@@ -203,10 +206,12 @@ void LotModel::exclusionsChanged()
 {
     // Sorted rows stay where they are, as when the band changes, until sorted
     // again.
-    if (m_problemsOnly)
+    if (m_problemsOnly) {
         rebuild();
-    else if (!m_order.empty())
+    } else if (!m_order.empty()) {
+        m_orderFollowsSorts = false;
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
 }
 
 int LotModel::rowCount(const QModelIndex &parent) const
@@ -345,9 +350,13 @@ void LotModel::sort(int column, Qt::SortOrder order)
         m_sortColumns.clear();
     else
         m_sortColumns.insert(m_sortColumns.begin(), SortColumn{column, order});
+    // Rows sorted by the columns before need one pass for the new one, unless
+    // the oldest of them is forgotten now.
+    const bool lastOnly =
+        m_orderFollowsSorts && !m_sortColumns.empty() && m_sortColumns.size() <= MaxSortColumns;
     if (m_sortColumns.size() > MaxSortColumns)
         m_sortColumns.resize(MaxSortColumns);
-    this->order();
+    this->order(lastOnly);
     if (!before.isEmpty()) {
         std::vector<int> position(m_lot->rowCount(), -1);
         for (std::size_t i = 0; i < m_order.size(); ++i)
@@ -362,86 +371,92 @@ void LotModel::sort(int column, Qt::SortOrder order)
 
 // Sorts the rows shown by the columns sorted by, the last sort first; rows
 // equal in all of them keep the file's order, so that a sort is repeatable.
-void LotModel::order()
+// One stable pass per column, the oldest first: only one column's keys take
+// memory at a time, and a new sort of rows already sorted by the ones before
+// is one pass.
+void LotModel::order(bool lastOnly)
 {
-    std::vector<SortKey> keys;
-    for (const SortColumn &sorted : m_sortColumns) {
-        if (sorted.column >= columnCount())
+    if (!lastOnly)
+        std::ranges::sort(m_order);
+    auto sorted =
+        lastOnly ? std::min(m_sortColumns.begin() + 1, m_sortColumns.end()) : m_sortColumns.end();
+    while (sorted != m_sortColumns.begin()) {
+        --sorted;
+        if (sorted->column >= columnCount())
             continue;
-        SortKey &key = keys.emplace_back();
-        key.descending = sorted.order == Qt::DescendingOrder;
-        const std::size_t rows = m_lot->rowCount();
-        if (sorted.column == statusColumn()) {
-            // By kind of status (ok, below, above, no result, overflow,
-            // invalid), then by what a row without a density says.
-            key.numbers.resize(rows);
-            key.texts.resize(rows);
-            for (const std::uint32_t row : m_order) {
-                const RowStatus rowStatus = status(row);
-                int rank = 0;
-                if (excluded(row)) {
-                    // After every status of the command's.
-                    key.numbers[row] = 7;
-                    continue;
-                }
-                if (rowStatus == RowStatus::OutOfRange)
-                    rank = AboveBand(m_lot->row(row).shown, m_band) ? 2 : 1;
-                else if (rowStatus != RowStatus::Ok)
-                    rank = 3 + int(m_lot->row(row).kind);
-                key.numbers[row] = rank;
-                if (rank >= 3)
-                    key.texts[row] = m_lot->reason(row);
-            }
-            continue;
-        }
-        key.ranks.assign(rows, SortKey::Nothing);
-        if (sorted.column == densityColumn()) {
-            key.numbers.resize(rows);
-            for (const std::uint32_t row : m_order) {
-                if (m_lot->row(row).kind == RowKind::Ok) {
-                    key.ranks[row] = SortKey::Ordered;
-                    key.numbers[row] = m_lot->row(row).shown;
-                }
-            }
-            continue;
-        }
-        // A column most of whose cells are numbers sorts as numbers, the
-        // cells that are none after them; any other as text.
-        const auto column = std::size_t(sorted.column);
-        const Separators separators = m_lot->separators.value_or(Separators{u'.', u','});
-        lot::ValueText scratch;
+        const SortKey key = keyOf(*sorted);
+        std::ranges::stable_sort(
+            m_order, [&key](std::uint32_t a, std::uint32_t b) { return key.compare(a, b) < 0; });
+    }
+    m_orderFollowsSorts = true;
+}
+
+SortKey LotModel::keyOf(const SortColumn &sorted) const
+{
+    SortKey key;
+    key.descending = sorted.order == Qt::DescendingOrder;
+    const std::size_t rows = m_lot->rowCount();
+    if (sorted.column == statusColumn()) {
+        // By kind of status (ok, below, above, no result, overflow, invalid,
+        // excluded), then by what a row without a density says.
         key.numbers.resize(rows);
         key.texts.resize(rows);
-        std::size_t numbers = 0;
-        std::size_t others = 0;
         for (const std::uint32_t row : m_order) {
-            const std::string_view cell = lot::Trimmed(m_lot->cell(row, column));
-            key.texts[row] = cell;
-            if (cell.empty())
-                continue;
-            if (const std::optional<double> number = CellNumber(cell, separators, scratch)) {
+            const RowStatus rowStatus = status(row);
+            int rank = 0;
+            if (excluded(row))
+                rank = 7;
+            else if (rowStatus == RowStatus::OutOfRange)
+                rank = AboveBand(m_lot->row(row).shown, m_band) ? 2 : 1;
+            else if (rowStatus != RowStatus::Ok)
+                rank = 3 + int(m_lot->row(row).kind);
+            key.numbers[row] = rank;
+            if (rank >= 3 && rank < 7)
+                key.texts[row] = m_lot->reason(row);
+        }
+        return key;
+    }
+    key.ranks.assign(rows, SortKey::Nothing);
+    if (sorted.column == densityColumn()) {
+        key.numbers.resize(rows);
+        for (const std::uint32_t row : m_order) {
+            if (m_lot->row(row).kind == RowKind::Ok) {
                 key.ranks[row] = SortKey::Ordered;
-                key.numbers[row] = *number;
-                ++numbers;
-            } else {
-                key.ranks[row] = SortKey::NoNumber;
-                ++others;
+                key.numbers[row] = m_lot->row(row).shown;
             }
         }
-        if (numbers <= others) {
-            key.ranks.clear();
-            key.numbers.clear();
-            for (const std::uint32_t row : m_order)
-                key.texts[row] = m_lot->cell(row, column);
+        return key;
+    }
+    // A column most of whose cells are numbers sorts as numbers, the cells
+    // that are none after them; any other as text.
+    const auto column = std::size_t(sorted.column);
+    const Separators separators = m_lot->separators.value_or(Separators{u'.', u','});
+    lot::ValueText scratch;
+    key.numbers.resize(rows);
+    key.texts.resize(rows);
+    std::size_t numbers = 0;
+    std::size_t others = 0;
+    for (const std::uint32_t row : m_order) {
+        const std::string_view cell = lot::Trimmed(m_lot->cell(row, column));
+        key.texts[row] = cell;
+        if (cell.empty())
+            continue;
+        if (const std::optional<double> number = CellNumber(cell, separators, scratch)) {
+            key.ranks[row] = SortKey::Ordered;
+            key.numbers[row] = *number;
+            ++numbers;
+        } else {
+            key.ranks[row] = SortKey::NoNumber;
+            ++others;
         }
     }
-    std::ranges::sort(m_order, [&keys](std::uint32_t a, std::uint32_t b) {
-        for (const SortKey &key : keys) {
-            if (const int order = key.compare(a, b); order != 0)
-                return order < 0;
-        }
-        return a < b;
-    });
+    if (numbers <= others) {
+        key.ranks.clear();
+        key.numbers.clear();
+        for (const std::uint32_t row : m_order)
+            key.texts[row] = m_lot->cell(row, column);
+    }
+    return key;
 }
 
 QString LotModel::rowsAsCsv(const QModelIndexList &indexes) const

@@ -18,6 +18,8 @@
 namespace varlo::lotview
 {
 
+struct SortKey;
+
 // The rows of one lot as a table: the file's own columns, then the density and
 // the status. Rows can be sorted by any column, each sort keeping the order of
 // the one before among equal rows, and narrowed to the problems or to a range
@@ -94,7 +96,9 @@ public:
 private:
     bool accepts(std::size_t lotRow) const;
     void rebuild();
-    void order();
+    // `lastOnly`: the rows are sorted by all but the last sort already.
+    void order(bool lastOnly = false);
+    SortKey keyOf(const SortColumn &sorted) const;
 
     std::shared_ptr<const LotTable> m_lot;
     Band m_band;
@@ -102,6 +106,9 @@ private:
     std::optional<std::pair<double, double>> m_densities;
     std::optional<GroupFilter> m_group;
     std::vector<SortColumn> m_sortColumns;
+    // Whether the rows are in the order the sorts give: not once a change of
+    // band or of the rows excluded left them where they were.
+    bool m_orderFollowsSorts = true;
     std::vector<std::uint32_t> m_order;
 };
 
