@@ -31,11 +31,16 @@ LotWatcher::LotWatcher(QObject *parent) : QObject(parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, &LotWatcher::check);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
+    // Looked at a while after the first change, not after the last: a busy
+    // folder would otherwise put it off for ever.
+    const auto settle = [this] {
+        if (!m_settle.isActive())
+            m_settle.start();
+    };
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, settle);
     // The folder tells of a file renamed over the path, or of one that comes
     // back after it was gone.
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle,
-            qOverload<>(&QTimer::start));
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, settle);
 }
 
 void LotWatcher::watch(const QString &path, const FileStamp &read)

@@ -52,7 +52,7 @@ private:
 
     QFileSystemWatcher m_watcher;
     // Saving takes several steps (truncate, write, rename): the file is
-    // looked at once they have settled.
+    // looked at once they are likely done.
     QTimer m_settle;
     QString m_path;
     FileStamp m_read;

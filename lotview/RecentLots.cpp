@@ -58,7 +58,7 @@ void ForgetRecentLot(const QString &path)
     Store(paths);
 }
 
-RecentLotsMenu::RecentLotsMenu(QWidget *parent) : QMenu(QStringLiteral("Recent &lots"), parent)
+RecentLotsMenu::RecentLotsMenu(QWidget *parent) : QMenu(QStringLiteral("Recen&t lots"), parent)
 {
     setObjectName(QStringLiteral("recentLotsMenu"));
     connect(this, &QMenu::aboutToShow, this, &RecentLotsMenu::fill);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <numeric>
 
@@ -433,6 +435,37 @@ private slots:
         QCOMPARE(window.runChart()->description(), runBefore);
         QCOMPARE(window.model()->index(12, status).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("out of range, above the band"));
+    }
+
+    // The Edit menu's way: the rows selected, a reason asked for, and the
+    // include action offered once a row is out.
+    void theSelectedRowsAreExcludedWithTheReasonAsked()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        auto *exclude = window.findChild<QAction *>(QStringLiteral("excludeAction"));
+        auto *include = window.findChild<QAction *>(QStringLiteral("includeAction"));
+        QVERIFY(!exclude->isEnabled());
+        auto *table = window.findChild<QTableView *>(QStringLiteral("lotTable"));
+        table->selectRow(1);
+        QVERIFY(exclude->isEnabled());
+        QVERIFY(!include->isEnabled());
+        QTimer::singleShot(0, &window, [] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(dialog->labelText().contains(QStringLiteral("row 2 out of the statistics")));
+            dialog->setTextValue(QStringLiteral("weighed with the tube twice"));
+            dialog->accept();
+        });
+        exclude->trigger();
+        const int status = window.model()->statusColumn();
+        QCOMPARE(window.model()->index(1, status).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("excluded: weighed with the tube twice"));
+        QVERIFY(include->isEnabled());
+        include->trigger();
+        QCOMPARE(window.model()->index(1, status).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("ok"));
     }
 
     // Most values no numbers for a reason the other separator explains: the
