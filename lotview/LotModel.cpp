@@ -29,8 +29,8 @@ QString Utf8(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// Sorting further back than this is forgotten: each key costs memory for
-// every row of the lot.
+// Sorts further back than this are forgotten: each costs a pass over the
+// rows whenever they are narrowed anew.
 constexpr std::size_t MaxSortColumns = 3;
 
 // A cell as a number read with the file's separators, the way its values are
