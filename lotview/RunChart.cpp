@@ -174,14 +174,15 @@ void TakeFigures(RunPicture &picture, const lot::RunFigures &figures)
 }
 
 // The run in the column's order; its description starts with the order.
-RunAnalysis AnalyseOrdered(const LotTable &lot, std::size_t column, const Separators &separators)
+RunAnalysis AnalyseOrdered(const LotTable &lot, const std::vector<bool> &counted,
+                           std::size_t column, const Separators &separators)
 {
     RunAnalysis analysis;
     // By index in the table, turned into row numbers for the words.
     lot::RunByColumn run;
     for (std::size_t i = 0; i < lot.rowCount(); ++i) {
         const LotTable::Row &row = lot.row(i);
-        if (row.kind == RowKind::Ok)
+        if (counted[i])
             run.add(i, lot.cell(i, column), row.shown);
     }
     lot::OrderedRun ordered = run.figures();
@@ -212,17 +213,25 @@ RunAnalysis AnalyseOrdered(const LotTable &lot, std::size_t column, const Separa
 
 } // namespace
 
-RunAnalysis AnalyseRunOf(const LotTable *lot, std::optional<std::size_t> order,
-                         const Separators &separators)
+std::vector<bool> CountedRows(const LotTable *lot)
+{
+    std::vector<bool> counted(lot ? lot->rowCount() : 0);
+    for (std::size_t i = 0; i < counted.size(); ++i)
+        counted[i] = lot->counted(i);
+    return counted;
+}
+
+RunAnalysis AnalyseRunOf(const LotTable *lot, const std::vector<bool> &counted,
+                         std::optional<std::size_t> order, const Separators &separators)
 {
     RunAnalysis analysis;
     if (lot && order && *order < lot->columnCount()) {
-        analysis = AnalyseOrdered(*lot, *order, separators);
+        analysis = AnalyseOrdered(*lot, counted, *order, separators);
     } else if (lot) {
         std::vector<double> rows;
         for (std::size_t i = 0; i < lot->rowCount(); ++i) {
             const LotTable::Row &row = lot->row(i);
-            if (row.kind != RowKind::Ok)
+            if (!counted[i])
                 continue;
             analysis.picture.tenths.push_back(lot::DensityTenths(row.shown));
             rows.push_back(double(LotTable::number(i)));
@@ -325,7 +334,7 @@ void RunChart::invalidate()
 void RunChart::analyse()
 {
     invalidate();
-    apply(AnalyseRunOf(m_lot.get(), m_order, CurrentSeparators()));
+    apply(AnalyseRunOf(m_lot.get(), CountedRows(m_lot.get()), m_order, CurrentSeparators()));
 }
 
 void RunChart::workOut()
@@ -340,21 +349,22 @@ void RunChart::workOut()
     setAccessibleDescription(
         QStringLiteral("Working out the run of %L1 rows").arg(m_lot->rowCount()));
     update();
-    // The table is never changed once shown, so the pool's thread may read
-    // it; the result comes back to this thread, and is dropped if the chart
-    // is gone or has another lot or order by then.
-    QThreadPool::globalInstance()->start([chart = QPointer<RunChart>(this),
-                                          generation = m_generation, lot = m_lot, order = m_order,
-                                          separators = CurrentSeparators()] {
-        RunAnalysis analysis = AnalyseRunOf(lot.get(), order, separators);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [chart, generation, analysis = std::move(analysis)]() mutable {
-                if (chart && chart->m_generation == generation && chart->m_workingOut)
-                    chart->apply(std::move(analysis));
-            },
-            Qt::QueuedConnection);
-    });
+    // The table's rows never change once shown, so the pool's thread may read
+    // them; which are excluded may, so that is taken here. The result comes
+    // back to this thread, and is dropped if the chart is gone or has another
+    // lot, order or exclusions by then.
+    QThreadPool::globalInstance()->start(
+        [chart = QPointer<RunChart>(this), generation = m_generation, lot = m_lot,
+         counted = CountedRows(m_lot.get()), order = m_order, separators = CurrentSeparators()] {
+            RunAnalysis analysis = AnalyseRunOf(lot.get(), counted, order, separators);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [chart, generation, analysis = std::move(analysis)]() mutable {
+                    if (chart && chart->m_generation == generation && chart->m_workingOut)
+                        chart->apply(std::move(analysis));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void RunChart::apply(RunAnalysis analysis)

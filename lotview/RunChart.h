@@ -42,10 +42,14 @@ struct RunAnalysis {
     QString leftOut;
 };
 
-// Works out the run of `lot` (none: no densities) in the order of its column
-// `order`, or in file order; pure, so that it may run on another thread.
-RunAnalysis AnalyseRunOf(const LotTable *lot, std::optional<std::size_t> order,
-                         const Separators &separators);
+// Which rows of `lot` the statistics take (LotTable::counted), taken on the
+// window's thread: the rows excluded may change while a run is worked out.
+std::vector<bool> CountedRows(const LotTable *lot);
+// Works out the run of the rows `counted` of `lot` (none: no densities) in
+// the order of its column `order`, or in file order; pure, so that it may run
+// on another thread.
+RunAnalysis AnalyseRunOf(const LotTable *lot, const std::vector<bool> &counted,
+                         std::optional<std::size_t> order, const Separators &separators);
 
 // Draws `picture` into `area` in the colours of `palette` and in `font`: the
 // trend in words above, the band shaded, the mean and the control limits
