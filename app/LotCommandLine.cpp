@@ -1,6 +1,7 @@
 #include "app/LotCommandLine.h"
 
 #include "lot/range_argument.h"
+#include "lotview/GroupView.h"
 #include "lotview/Lot.h"
 #include "lotview/LotEntry.h"
 #include "regional/FieldSeparators.h"
@@ -21,7 +22,8 @@ constexpr int ExitUsage = 2;
 
 const char *const Usage =
     "Usage: varlo-calculator [--range LOW:HIGH] [--lot | LOT.csv...]\n"
-    "       varlo-calculator --report OUT.pdf [--range LOW:HIGH] LOT.csv\n"
+    "       varlo-calculator --report OUT.pdf [--range LOW:HIGH]\n"
+    "                        [--group-by COLUMN[,COLUMN]] LOT.csv\n"
     "Without arguments, the calculator's main window opens.\n"
     "  LOT.csv...        check each lot file in a window of its own\n"
     "  --lot             choose lot files to check in a file dialog\n"
@@ -32,6 +34,10 @@ const char *const Usage =
     "                    window; exit status 0 when every package gives a\n"
     "                    density (in the band), 1 when any does not, 2 when the\n"
     "                    lot or the report could not be read or written whole\n"
+    "  --group-by COLUMN[,COLUMN]\n"
+    "                    with --report: the report's groups are the lot's by\n"
+    "                    this column, or these two (such as machine,spindle),\n"
+    "                    as in the window's Groups and run\n"
     "  --help            show this text\n";
 
 constexpr int ExitSomeNotOk = 1;
@@ -57,7 +63,8 @@ QString OptionValue(const QStringList &arguments, qsizetype &i, bool &missing)
 
 // Reads the lot into a window that is never shown and writes its report, as
 // the window's Export report does.
-int WriteLotReport(const QString &lotPath, const QString &reportPath, const lotview::Band &band)
+int WriteLotReport(const QString &lotPath, const QString &reportPath, const lotview::Band &band,
+                   const QStringList &groupBy)
 {
     lotview::TLotForm window;
     QEventLoop loop;
@@ -72,6 +79,19 @@ int WriteLotReport(const QString &lotPath, const QString &reportPath, const lotv
     if (!loaded) {
         Complain(QStringLiteral("%1: %2").arg(name, window.loadError()));
         return ExitUsage;
+    }
+    if (!groupBy.isEmpty()) {
+        lotview::GroupView &groups = *window.groupView();
+        // Each name alone first, to say which one the lot lacks.
+        for (const QString &column : groupBy) {
+            if (!groups.groupBy(column)) {
+                Complain(QStringLiteral("%1: no column '%2' to group by (the columns a density "
+                                        "is computed from are not grouped by)")
+                             .arg(name, column));
+                return ExitUsage;
+            }
+        }
+        groups.groupBy(groupBy.front(), groupBy.value(1));
     }
     if (const QString error = window.exportReport(reportPath); !error.isEmpty()) {
         Complain(QStringLiteral("'%1': %2").arg(reportPath, error));
@@ -130,6 +150,7 @@ std::optional<int> RunLotCommandLine(QApplication &application)
     QStringList files;
     lotview::Band band;
     QString report;
+    QStringList groupBy;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (optionsEnded || !argument.startsWith(u'-')) {
@@ -155,6 +176,13 @@ std::optional<int> RunLotCommandLine(QApplication &application)
             report = OptionValue(arguments, i, missing);
             if (missing || report.isEmpty())
                 return UsageError(QStringLiteral("option '--report' requires an argument"));
+        } else if (argument == QLatin1String("--group-by") ||
+                   argument.startsWith(QLatin1String("--group-by="))) {
+            bool missing = false;
+            groupBy = OptionValue(arguments, i, missing).split(u',');
+            if (missing || groupBy.size() > 2 || groupBy.contains(QString()))
+                return UsageError(
+                    QStringLiteral("--group-by takes one column or two, as COLUMN,COLUMN"));
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (argument == QLatin1String("--lot")) {
@@ -169,8 +197,11 @@ std::optional<int> RunLotCommandLine(QApplication &application)
     if (!report.isEmpty()) {
         if (choose || files.size() != 1)
             return UsageError(QStringLiteral("--report takes one lot file"));
-        return WriteLotReport(files.first(), report, band);
+        return WriteLotReport(files.first(), report, band, groupBy);
     }
+    if (!groupBy.isEmpty())
+        return UsageError(QStringLiteral("--group-by goes with --report; in a window, choose "
+                                         "the grouping under View > Groups and run"));
     if (choose)
         files << lotview::ChooseLotFiles(nullptr);
     if (files.isEmpty())

@@ -8,6 +8,7 @@
 #include "lot/lot.h"
 #include "lot/package_values.h"
 #include "lot/range_argument.h"
+#include "lot/run_order.h"
 #include "lot/run_statistics.h"
 #include "lot/statistics_text.h"
 #include "output/TargetFile.h"
@@ -146,6 +147,13 @@ struct Options {
         "give each group's figures and test whether its densities differ from the rest of "
         "the lot; the groups go to --groups FILE as CSV, or as a table to standard error.",
         "COLUMNS"};
+    QCommandLineOption orderBy{
+        "order-by",
+        "With --summary, take the run in the order of COLUMN instead of the file's: a time "
+        "('10:05', '10:05:30', '2026-12-13T10:05'; the trend per hour) or a number such as a "
+        "package number (the trend per 100 packages). Rows whose cell is no such time or "
+        "number are left out of the run and named.",
+        "COLUMN"};
     QCommandLineOption groups{"groups",
                               "With --group-by, write the groups as CSV to FILE (the lot's "
                               "delimiter and number format); with --summary the table is "
@@ -161,7 +169,7 @@ bool AsksForSinglePackage(const QStringList &arguments, const Options &options)
     QStringList valued;
     for (const QCommandLineOption *option :
          {&options.range, &options.delimiter, &options.decimalSeparator, &options.output,
-          &options.column, &options.groupBy, &options.groups}) {
+          &options.column, &options.groupBy, &options.groups, &options.orderBy}) {
         for (const QString &name : option->names())
             valued << (name.size() == 1 ? "-" : "--") + name;
     }
@@ -362,6 +370,7 @@ struct LotReportRequest {
     bool summary = false;
     std::vector<std::string> groupBy; // empty: no groups
     QString groupsPath;               // empty: the groups as a table
+    std::string orderBy;              // empty: the run in the file's order
 };
 
 // The lot's groups and run, gathered as its rows are handed on.
@@ -376,12 +385,24 @@ public:
     // Finds the grouping columns in the lot's header.
     void attach(DensityLot &lot)
     {
-        if (!m_request.groupBy.empty()) {
+        if (!m_request.groupBy.empty() || !m_request.orderBy.empty()) {
             lot.onHeader([this](const LotColumns &columns) {
-                std::vector<std::size_t> keys = GroupColumns(columns, m_request.groupBy);
-                for (const std::size_t column : keys)
-                    m_keyNames.push_back(columns.name(column));
-                m_groups.emplace(std::move(keys), m_range);
+                if (!m_request.groupBy.empty()) {
+                    std::vector<std::size_t> keys = GroupColumns(columns, m_request.groupBy);
+                    for (const std::size_t column : keys)
+                        m_keyNames.push_back(columns.name(column));
+                    m_groups.emplace(std::move(keys), m_range);
+                }
+                if (!m_request.orderBy.empty()) {
+                    const std::vector<std::size_t> named = columns.named(m_request.orderBy);
+                    const std::string quoted = "'" + m_request.orderBy + "'";
+                    if (named.empty())
+                        throw LotHeaderError("no column " + quoted + " to order the run by");
+                    if (named.size() > 1)
+                        throw LotHeaderError("column " + quoted + " appears more than once");
+                    m_orderColumn = named.front();
+                    m_orderName = columns.name(named.front());
+                }
             });
         }
     }
@@ -391,8 +412,16 @@ public:
         const bool density = row.status == RowStatus::Ok || row.status == RowStatus::OutOfRange;
         if (m_groups)
             m_groups->add(row.cells, density ? std::optional(row.shownValue) : std::nullopt);
-        if (m_request.summary && density)
-            m_run.add(row.number, row.shownValue);
+        if (m_request.summary && density) {
+            if (m_orderColumn) {
+                m_ordered.add(row.number,
+                              *m_orderColumn < row.cells.size() ? row.cells[*m_orderColumn]
+                                                                : std::string_view{},
+                              row.shownValue);
+            } else {
+                m_run.add(row.number, row.shownValue);
+            }
+        }
     }
     bool wanted() const { return m_request.summary || !m_request.groupBy.empty(); }
     bool grouped() const { return m_groups.has_value(); }
@@ -401,6 +430,8 @@ public:
     const std::vector<std::string> &keyNames() const { return m_keyNames; }
     std::string runSummary(const Separators &separators) const
     {
+        if (m_orderColumn)
+            return FormatOrderedRunSummary(m_ordered.figures(), m_orderName, separators);
         return FormatRunSummary(
             m_run.figures(), [this](std::size_t index) { return m_run.row(index); }, separators);
     }
@@ -411,6 +442,9 @@ private:
     std::optional<LotGroups> m_groups;
     std::vector<std::string> m_keyNames;
     LotRun m_run;
+    std::optional<std::size_t> m_orderColumn;
+    std::string m_orderName;
+    RunByColumn m_ordered;
 };
 
 // Writes the groups' CSV to `path` as every output is written (TargetFile):
@@ -616,7 +650,7 @@ int Run(int argc, char *argv[])
         "not, 2 for a usage, input or output error.");
     parser.addOptions({options.help, options.helpAll, options.version, options.output,
                        options.summary, options.range, options.delimiter, options.column,
-                       options.decimalSeparator, options.groupBy, options.groups});
+                       options.decimalSeparator, options.groupBy, options.groups, options.orderBy});
     parser.addPositionalArgument("FILE", "A CSV file with a header row, or '-'.",
                                  "FILE | cylindrical PACKAGE TUBE TRAVERSE YARN | conical "
                                  "MAXPACKAGE MINPACKAGE TRAVERSE MAXTUBE MINTUBE YARN");
@@ -644,7 +678,7 @@ int Run(int argc, char *argv[])
     if (singlePackage) {
         for (const QCommandLineOption *lotOnly :
              {&options.summary, &options.range, &options.delimiter, &options.output,
-              &options.column, &options.groupBy, &options.groups}) {
+              &options.column, &options.groupBy, &options.groups, &options.orderBy}) {
             if (parser.isSet(*lotOnly))
                 return UsageError("--" + Utf8(lotOnly->names().constLast()) +
                                   " is for a CSV file, not a single package");
@@ -680,6 +714,13 @@ int Run(int argc, char *argv[])
             request.groupBy.push_back(Utf8(name.trimmed()));
         if (std::ranges::any_of(request.groupBy, [](const std::string &n) { return n.empty(); }))
             return UsageError("--group-by takes column names separated by ','");
+    }
+    if (parser.isSet(options.orderBy)) {
+        if (!request.summary)
+            return UsageError("--order-by orders the run of --summary; give --summary too");
+        request.orderBy = Utf8(parser.value(options.orderBy).trimmed());
+        if (request.orderBy.empty())
+            return UsageError("--order-by takes a column name");
     }
     if (parser.isSet(options.groups)) {
         if (request.groupBy.empty())

@@ -1,6 +1,7 @@
 #include "lot/group_statistics.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace varlo::lot
 {
@@ -13,11 +14,24 @@ namespace
 void EncodeKey(std::string &key, std::span<const std::string_view> cells,
                std::span<const std::size_t> columns)
 {
-    key.clear();
+    // Sized once and copied into, rather than appended to piece by piece:
+    // this runs for every row.
+    const auto cellAt = [&cells](std::size_t column) {
+        return column < cells.size() ? cells[column] : std::string_view{};
+    };
+    std::size_t total = 0;
+    for (const std::size_t column : columns)
+        total += sizeof(std::size_t) + cellAt(column).size();
+    key.resize(total);
+    char *out = key.data();
     for (const std::size_t column : columns) {
-        const std::string_view cell = column < cells.size() ? cells[column] : std::string_view{};
+        const std::string_view cell = cellAt(column);
         const std::size_t size = cell.size();
-        key.append(reinterpret_cast<const char *>(&size), sizeof size).append(cell);
+        std::memcpy(out, &size, sizeof size);
+        out += sizeof size;
+        if (size > 0)
+            std::memcpy(out, cell.data(), size);
+        out += size;
     }
 }
 
@@ -126,6 +140,62 @@ std::optional<BoxFigures> BoxOf(const TenthsCounts &counts)
     return box;
 }
 
+void TenthsTally::add(std::int64_t tenths)
+{
+    ++m_total;
+    if (m_window.empty()) {
+        m_base = tenths;
+        m_window.assign(1, 1);
+        return;
+    }
+    const std::int64_t top = m_base + static_cast<std::int64_t>(m_window.size()) - 1;
+    if (tenths >= m_base && tenths <= top) {
+        ++m_window[static_cast<std::size_t>(tenths - m_base)];
+        return;
+    }
+    // Grown to take it in if the window stays small beside the rows counted,
+    // with room to spare on that side, so that it is seldom grown again.
+    // Distances in unsigned arithmetic, which cannot overflow.
+    const std::uint64_t below =
+        tenths < m_base ? static_cast<std::uint64_t>(m_base) - static_cast<std::uint64_t>(tenths)
+                        : 0;
+    const std::uint64_t above =
+        tenths > top ? static_cast<std::uint64_t>(tenths) - static_cast<std::uint64_t>(top) : 0;
+    const std::uint64_t ceiling = std::min<std::uint64_t>(MaxWindow, 64 + 4 * m_total);
+    if (below > MaxWindow || above > MaxWindow || m_window.size() + below + above > ceiling) {
+        Count(m_far, tenths);
+        return;
+    }
+    const std::uint64_t needed = m_window.size() + below + above;
+    const std::uint64_t size =
+        std::min(ceiling, std::max<std::uint64_t>(needed, 2 * m_window.size()));
+    const std::uint64_t spare = size - needed;
+    if (tenths < m_base) {
+        const std::int64_t base = tenths - static_cast<std::int64_t>(spare);
+        m_window.insert(m_window.begin(), static_cast<std::size_t>(m_base - base), 0);
+        m_base = base;
+    } else {
+        m_window.resize(static_cast<std::size_t>(size), 0);
+    }
+    ++m_window[static_cast<std::size_t>(tenths - m_base)];
+}
+
+TenthsCounts TenthsTally::counts() const
+{
+    TenthsCounts counts;
+    auto far = m_far.begin();
+    for (std::size_t i = 0; i < m_window.size(); ++i) {
+        if (m_window[i] == 0)
+            continue;
+        const std::int64_t tenths = m_base + static_cast<std::int64_t>(i);
+        for (; far != m_far.end() && far->first < tenths; ++far)
+            counts.push_back(*far);
+        counts.emplace_back(tenths, m_window[i]);
+    }
+    counts.insert(counts.end(), far, m_far.end());
+    return counts;
+}
+
 std::optional<double> GroupFigures::coefficientOfVariation() const
 {
     const double mean = densities.mean();
@@ -147,19 +217,23 @@ void LotGroups::add(std::span<const std::string_view> cells, std::optional<doubl
         GroupFigures &group = m_groups.emplace_back();
         for (const std::size_t column : m_keyColumns)
             group.key.emplace_back(column < cells.size() ? cells[column] : std::string_view{});
-        m_counts.emplace_back();
+        m_tallies.emplace_back();
     }
     ++m_groups[at->second].rows;
     if (shown)
-        Count(m_counts[at->second], DensityTenths(*shown));
+        m_tallies[at->second].add(DensityTenths(*shown));
 }
 
 std::vector<GroupFigures> LotGroups::figures() const
 {
     std::vector<GroupFigures> groups = m_groups;
+    std::vector<TenthsCounts> tallied;
+    tallied.reserve(m_tallies.size());
+    for (const TenthsTally &tally : m_tallies)
+        tallied.push_back(tally.counts());
     for (std::size_t g = 0; g < groups.size(); ++g) {
         GroupFigures &group = groups[g];
-        const TenthsCounts &counts = m_counts[g];
+        const TenthsCounts &counts = tallied[g];
         for (const auto &[tenths, count] : counts) {
             group.densities.add(tenths, count);
             // The shown density is the nearest double to its tenths / 10.
@@ -175,7 +249,7 @@ std::vector<GroupFigures> LotGroups::figures() const
         }
         group.box = BoxOf(counts);
     }
-    const PooledRanks ranks = PoolRanks(m_counts);
+    const PooledRanks ranks = PoolRanks(tallied);
     std::vector<std::size_t> tested;
     std::vector<double> p;
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -183,7 +257,7 @@ std::vector<GroupFigures> LotGroups::figures() const
         if (n < 2)
             continue;
         double rankSum = 0.0;
-        for (const auto &[tenths, count] : m_counts[g])
+        for (const auto &[tenths, count] : tallied[g])
             rankSum += static_cast<double>(count) * ranks.of(tenths);
         groups[g].test = MannWhitneyTest(rankSum, n, ranks.count - n, ranks.tieSum);
         if (groups[g].test) {

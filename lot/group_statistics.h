@@ -62,6 +62,27 @@ struct GroupFigures {
     std::optional<double> coefficientOfVariation() const;
 };
 
+// How many densities of each value a group holds, counted as they come: a
+// count per tenth in a window around those seen so far, grown as they spread
+// (a row costs an index, not a search), and the few far beyond it (a typing
+// error) kept apart, so that the window stays within a few times the group's
+// rows and a fixed ceiling.
+class TenthsTally
+{
+public:
+    void add(std::int64_t tenths);
+    // Lowest first.
+    TenthsCounts counts() const;
+
+private:
+    static constexpr std::size_t MaxWindow = 8192;
+
+    std::uint64_t m_total = 0;
+    std::int64_t m_base = 0;
+    std::vector<std::uint64_t> m_window;
+    TenthsCounts m_far; // lowest first
+};
+
 // Gathers a lot's rows into groups as they are read, in their order, keeping
 // per group its rows and how many densities of each value it holds: memory
 // grows with the groups and the distinct densities, not with the rows, and a
@@ -79,14 +100,14 @@ public:
     // Every group's figures and tests, in the order the groups first appear.
     std::vector<GroupFigures> figures() const;
     // A group's densities, for its quartiles and outliers.
-    const TenthsCounts &distribution(std::size_t group) const { return m_counts[group]; }
+    TenthsCounts distribution(std::size_t group) const { return m_tallies[group].counts(); }
 
 private:
     std::vector<std::size_t> m_keyColumns;
     std::optional<DensityRange> m_range;
     std::unordered_map<std::string, std::size_t> m_index; // by EncodedKey
     std::vector<GroupFigures> m_groups;
-    std::vector<TenthsCounts> m_counts;
+    std::vector<TenthsTally> m_tallies;
     std::string m_key; // reused from row to row
 };
 

@@ -180,9 +180,19 @@ std::string FormatGroupTable(std::span<const GroupFigures> groups,
     return text;
 }
 
-std::string FormatRunSummary(const RunFigures &run,
-                             const std::function<std::uint64_t(std::size_t)> &rowOf,
-                             const Separators &separators)
+namespace
+{
+
+// How the summary says the trend's slope: per `per` units of the positions,
+// named `unit`, and the span of the positions from the first to the last.
+struct SlopeUnit {
+    double per = 100.0;
+    const char *unit = "100 rows";
+    double span = 0.0;
+};
+
+std::string RunLines(const RunFigures &run, const std::function<std::uint64_t(std::size_t)> &rowOf,
+                     const Separators &separators, const SlopeUnit &unit)
 {
     if (!run.averageMovingRange)
         return "run: fewer than two densities, no control limits\n";
@@ -208,21 +218,58 @@ std::string FormatRunSummary(const RunFigures &run,
     text += "runs of " + Count(LongRun) + " or more: " + Count(run.longRuns.size()) + "\n";
     if (!run.slope || !run.trendTest)
         return text + "trend: none to test\n";
-    const double per100 = 100.0 * *run.slope;
+    const double perUnit = unit.per * *run.slope;
     const std::string test = "Kendall's tau " + FixedFigure(run.trendTest->tau, 2, separators) +
                              ", p " + Figure(run.trendTest->p, 2, separators);
     if (run.trendSignificant()) {
         const bool rises = run.trendTest->tau > 0;
-        const double span =
-            *run.slope * static_cast<double>(rowOf(run.densities.count() - 1) - rowOf(0));
+        const double span = *run.slope * unit.span;
         text += std::string("trend: the density ") + (rises ? "rises" : "falls") + " by " +
-                Tenth(std::abs(per100), separators) + " g/dm3 per 100 rows (Theil-Sen), " +
-                Tenth(std::abs(span), separators) + " g/dm3 over the run; " + test + "\n";
+                Tenth(std::abs(perUnit), separators) + " g/dm3 per " + unit.unit +
+                " (Theil-Sen), " + Tenth(std::abs(span), separators) + " g/dm3 over the run; " +
+                test + "\n";
     } else {
-        text += "trend: none beyond chance (" + Signed(per100, separators) +
-                " g/dm3 per 100 rows, Theil-Sen; " + test + ")\n";
+        text += "trend: none beyond chance (" + Signed(perUnit, separators) + " g/dm3 per " +
+                unit.unit + ", Theil-Sen; " + test + ")\n";
     }
     return text;
+}
+
+} // namespace
+
+std::string FormatRunSummary(const RunFigures &run,
+                             const std::function<std::uint64_t(std::size_t)> &rowOf,
+                             const Separators &separators)
+{
+    SlopeUnit unit;
+    if (run.densities.count() > 1)
+        unit.span = static_cast<double>(rowOf(run.densities.count() - 1) - rowOf(0));
+    return RunLines(run, rowOf, separators, unit);
+}
+
+std::string FormatOrderedRunSummary(const OrderedRun &run, std::string_view column,
+                                    const Separators &separators)
+{
+    const bool time = run.kind != RunOrderKind::Number;
+    std::string text =
+        "run order: by " + std::string(column) + " (" + RunOrderName(run.kind) + ")\n";
+    if (!run.unplaced.empty()) {
+        text += "not in the run: " + Count(run.unplaced.size()) + " with a density whose " +
+                std::string(column) + " is no " + RunOrderName(run.kind);
+        for (std::size_t i = 0; i < run.unplaced.size() && i < NamedRows; ++i)
+            text += std::string(i == 0 ? " (row " : ", row ") + Count(run.unplaced[i]);
+        if (run.unplaced.size() > NamedRows)
+            text += " and " + Count(run.unplaced.size() - NamedRows) + " more";
+        text += ")\n";
+    }
+    SlopeUnit unit;
+    unit.per = time ? 1.0 : 100.0;
+    unit.unit = time ? "hour" : "100 packages";
+    if (!run.positions.empty())
+        unit.span = run.positions.back() - run.positions.front();
+    return text + RunLines(
+                      run.figures, [&run](std::size_t index) { return run.rows[index]; },
+                      separators, unit);
 }
 
 } // namespace varlo::lot

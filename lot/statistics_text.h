@@ -2,12 +2,14 @@
 
 #include "calc/field_values.h"
 #include "lot/group_statistics.h"
+#include "lot/run_order.h"
 #include "lot/run_statistics.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The group and run figures as the command writes them: the groups as CSV in
@@ -45,5 +47,10 @@ std::string FormatGroupTable(std::span<const GroupFigures> groups,
 std::string FormatRunSummary(const RunFigures &run,
                              const std::function<std::uint64_t(std::size_t)> &rowOf,
                              const Separators &separators);
+// The same for a run in a column's order, after a line that says which order
+// and one naming the rows left out of it: the slope per hour in a time's
+// order, per 100 packages in a number's.
+std::string FormatOrderedRunSummary(const OrderedRun &run, std::string_view column,
+                                    const Separators &separators);
 
 } // namespace varlo::lot

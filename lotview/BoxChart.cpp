@@ -6,6 +6,7 @@
 #include "regional/FieldSeparators.h"
 
 #include <QPainter>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -31,7 +32,114 @@ QString Name(const lot::GroupFigures &group)
     return name;
 }
 
+bool HasBand(const Band &band)
+{
+    return band.low || (band.high && *band.high > 0);
+}
+
 } // namespace
+
+BoxAxis BoxAxisOf(std::span<const lot::GroupFigures> groups, const Band &band)
+{
+    BoxAxis axis;
+    bool any = false;
+    for (const lot::GroupFigures &group : groups) {
+        if (!group.box)
+            continue;
+        axis.low = any ? std::min(axis.low, group.box->lowerWhisker) : group.box->lowerWhisker;
+        axis.high = any ? std::max(axis.high, group.box->upperWhisker) : group.box->upperWhisker;
+        any = true;
+    }
+    if (band.low)
+        axis.low = any ? std::min(axis.low, *band.low) : *band.low;
+    if (band.high && *band.high > 0)
+        axis.high = any || band.low ? std::max(axis.high, *band.high) : *band.high;
+    if (axis.high - axis.low < 1.0) {
+        axis.low -= 0.5;
+        axis.high += 0.5;
+    }
+    return axis;
+}
+
+void DrawBoxRows(QPainter &painter, const QRectF &area, qreal nameWidth,
+                 std::span<const lot::GroupFigures> groups, const BoxAxis &axis, const Band &band,
+                 const QPalette &palette, const QFont &font)
+{
+    if (groups.empty())
+        return;
+    painter.save();
+    const double left = area.left() + nameWidth + Margin;
+    const double right = area.right();
+    const auto xOf = [&](double value) {
+        return left + (std::clamp(value, axis.low, axis.high) - axis.low) / (axis.high - axis.low) *
+                          (right - left);
+    };
+    const double rowHeight = area.height() / double(groups.size());
+    if (HasBand(band)) {
+        QColor fill = palette.highlight().color();
+        fill.setAlpha(40);
+        const double from = xOf(band.low.value_or(axis.low));
+        const double to = xOf(band.high && *band.high > 0 ? *band.high : axis.high);
+        painter.fillRect(QRectF(from, area.top(), to - from, area.height()), fill);
+    }
+    const QPen line(palette.text().color(), 0);
+    const double pad = std::max(1.0, rowHeight / 5);
+    for (std::size_t row = 0; row < groups.size(); ++row) {
+        const lot::GroupFigures &group = groups[row];
+        const double top = area.top() + double(row) * rowHeight;
+        const double middle = top + rowHeight / 2.0;
+        QFont name = font;
+        name.setBold(group.differs());
+        painter.setFont(name);
+        painter.setPen(line);
+        painter.drawText(
+            QRectF(area.left(), top, nameWidth, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
+            QFontMetricsF(name).elidedText(Name(group), Qt::ElideMiddle, nameWidth - 4));
+        if (!group.box)
+            continue;
+        const lot::BoxFigures &box = *group.box;
+        painter.drawLine(QPointF(xOf(box.lowerWhisker), middle),
+                         QPointF(xOf(box.lowerQuartile), middle));
+        painter.drawLine(QPointF(xOf(box.upperQuartile), middle),
+                         QPointF(xOf(box.upperWhisker), middle));
+        for (const double end : {box.lowerWhisker, box.upperWhisker})
+            painter.drawLine(QPointF(xOf(end), middle - rowHeight / 5),
+                             QPointF(xOf(end), middle + rowHeight / 5));
+        const QRectF body(xOf(box.lowerQuartile), top + pad,
+                          std::max(xOf(box.upperQuartile) - xOf(box.lowerQuartile), 1.0),
+                          rowHeight - 2 * pad);
+        painter.fillRect(body, group.differs() ? palette.highlight() : palette.button());
+        painter.drawRect(body);
+        painter.setPen(QPen(palette.text().color(), std::max(1.0, rowHeight / 10)));
+        painter.drawLine(QPointF(xOf(box.median), top + pad - 1),
+                         QPointF(xOf(box.median), top + rowHeight - pad + 1));
+        painter.setPen(line);
+        const double dot = std::max(1.0, rowHeight / 10);
+        for (const double outlier : box.outliers)
+            painter.drawEllipse(QPointF(xOf(outlier), middle), dot, dot);
+    }
+    painter.restore();
+}
+
+void DrawBoxAxis(QPainter &painter, const QRectF &area, qreal nameWidth, qreal y,
+                 const BoxAxis &axis, const QPalette &palette, const QFont &font)
+{
+    painter.save();
+    const double left = area.left() + nameWidth + Margin;
+    const double right = area.right();
+    painter.setPen(QPen(palette.text().color(), 0));
+    painter.setFont(font);
+    painter.drawLine(QPointF(left, y), QPointF(right, y));
+    const QFontMetricsF metrics(font);
+    for (const double value : {axis.low, axis.high}) {
+        const QString text = DensityText(value);
+        const double x = left + (value - axis.low) / (axis.high - axis.low) * (right - left);
+        const double from = std::clamp(x - metrics.horizontalAdvance(text) / 2.0, left,
+                                       right - metrics.horizontalAdvance(text));
+        painter.drawText(QPointF(from, y + metrics.ascent() + 2), text);
+    }
+    painter.restore();
+}
 
 BoxChart::BoxChart(const GroupModel &groups, QWidget *parent) : QWidget(parent), m_groups(groups)
 {
@@ -42,26 +150,7 @@ BoxChart::BoxChart(const GroupModel &groups, QWidget *parent) : QWidget(parent),
 void BoxChart::refresh(const Band &band)
 {
     m_band = band;
-    // The axis spans every box and whisker and the band; outliers beyond it
-    // are drawn at its edge, so that one typing error does not squeeze the
-    // boxes.
-    bool any = false;
-    for (int row = 0; row < m_groups.rowCount(); ++row) {
-        const std::optional<lot::BoxFigures> &box = m_groups.group(row).box;
-        if (!box)
-            continue;
-        m_low = any ? std::min(m_low, box->lowerWhisker) : box->lowerWhisker;
-        m_high = any ? std::max(m_high, box->upperWhisker) : box->upperWhisker;
-        any = true;
-    }
-    if (band.low)
-        m_low = any ? std::min(m_low, *band.low) : *band.low;
-    if (band.high && *band.high > 0)
-        m_high = any || band.low ? std::max(m_high, *band.high) : *band.high;
-    if (m_high - m_low < 1.0) {
-        m_low -= 0.5;
-        m_high += 0.5;
-    }
+    m_axis = BoxAxisOf(m_groups.groups(), band);
     const int differing = m_groups.differing();
     setAccessibleDescription(
         differing == 0
@@ -96,67 +185,21 @@ void BoxChart::paintEvent(QPaintEvent *)
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No groups"));
         return;
     }
-    const double left = NameWidth + Margin;
-    const double right = width() - Margin;
-    const auto xOf = [&](double value) {
-        return left +
-               (std::clamp(value, m_low, m_high) - m_low) / (m_high - m_low) * (right - left);
-    };
     const int rows = m_groups.rowCount();
-    const double bottom = Margin + double(rows) * RowHeight;
-    // The band.
-    if (m_band.low || (m_band.high && *m_band.high > 0)) {
-        QColor fill = palette().highlight().color();
-        fill.setAlpha(40);
-        const double from = xOf(m_band.low.value_or(m_low));
-        const double to = xOf(m_band.high && *m_band.high > 0 ? *m_band.high : m_high);
-        painter.fillRect(QRectF(from, Margin, to - from, bottom - Margin), fill);
-    }
-    // The axis: its ends and the band's edges.
-    painter.drawLine(QPointF(left, bottom), QPointF(right, bottom));
-    QFontMetrics metrics = fontMetrics();
-    for (const double value : {m_low, m_high}) {
-        const QString text = DensityText(value);
-        const double x = std::clamp(xOf(value) - metrics.horizontalAdvance(text) / 2.0, left,
-                                    right - metrics.horizontalAdvance(text));
-        painter.drawText(QPointF(x, bottom + metrics.ascent() + 2), text);
-    }
-
+    const QRectF all(0, Margin, width() - Margin, double(rows) * RowHeight);
+    DrawBoxAxis(painter, all, NameWidth, all.bottom(), m_axis, palette(), font());
     // Only the rows in sight are drawn.
-    QRect visible = visibleRegion().boundingRect();
+    const QRect visible = visibleRegion().boundingRect();
     const int first = std::max(0, int((visible.top() - Margin) / RowHeight));
     const int last = std::min(rows - 1, int((visible.bottom() - Margin) / RowHeight) + 1);
-    for (int row = first; row <= last; ++row) {
-        const lot::GroupFigures &group = m_groups.group(row);
-        const double top = Margin + double(row) * RowHeight;
-        const double middle = top + RowHeight / 2.0;
-        QFont font = painter.font();
-        font.setBold(group.differs());
-        painter.setFont(font);
-        painter.setPen(palette().text().color());
-        painter.drawText(QRectF(0, top, NameWidth, RowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         metrics.elidedText(Name(group), Qt::ElideMiddle, NameWidth - 4));
-        if (!group.box)
-            continue;
-        const lot::BoxFigures &box = *group.box;
-        painter.drawLine(QPointF(xOf(box.lowerWhisker), middle),
-                         QPointF(xOf(box.lowerQuartile), middle));
-        painter.drawLine(QPointF(xOf(box.upperQuartile), middle),
-                         QPointF(xOf(box.upperWhisker), middle));
-        for (const double end : {box.lowerWhisker, box.upperWhisker})
-            painter.drawLine(QPointF(xOf(end), middle - 4), QPointF(xOf(end), middle + 4));
-        const QRectF body(xOf(box.lowerQuartile), top + 4,
-                          std::max(xOf(box.upperQuartile) - xOf(box.lowerQuartile), 1.0),
-                          RowHeight - 8);
-        painter.fillRect(body, group.differs() ? palette().highlight() : palette().button());
-        painter.drawRect(body);
-        painter.setPen(QPen(palette().text().color(), 2));
-        painter.drawLine(QPointF(xOf(box.median), top + 3),
-                         QPointF(xOf(box.median), top + RowHeight - 3));
-        painter.setPen(palette().text().color());
-        for (const double outlier : box.outliers)
-            painter.drawEllipse(QPointF(xOf(outlier), middle), 2.0, 2.0);
-    }
+    if (first > last)
+        return;
+    DrawBoxRows(painter,
+                QRectF(0, Margin + double(first) * RowHeight, all.width(),
+                       double(last - first + 1) * RowHeight),
+                NameWidth,
+                m_groups.groups().subspan(std::size_t(first), std::size_t(last - first + 1)),
+                m_axis, m_band, palette(), font());
 }
 
 } // namespace varlo::lotview

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <span>
 #include <vector>
 
 namespace varlo::lotview
@@ -25,6 +26,7 @@ public:
 
     void setGroups(std::vector<lot::GroupFigures> groups, QStringList keyNames, bool withBand);
     const lot::GroupFigures &group(int row) const { return m_groups[std::size_t(row)]; }
+    std::span<const lot::GroupFigures> groups() const { return m_groups; }
     // How many groups differ from the rest of the lot.
     int differing() const;
 

@@ -180,6 +180,7 @@ void GroupView::regroup()
     if (columns != m_columns && m_chosen)
         m_chosen(std::nullopt);
     m_columns = columns;
+    m_names = m_lot ? names : QStringList();
     if (!m_lot || columns.empty()) {
         m_model->setGroups({}, {}, false);
         m_boxes->refresh(m_band);

@@ -3,6 +3,7 @@
 #include "lotview/LotModel.h"
 #include "lotview/LotReading.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -47,6 +48,8 @@ public:
     // As a click on the table's row `row`.
     void chooseGroup(int row);
     QString verdict() const;
+    // The columns grouped by; empty without a grouping.
+    const QStringList &grouping() const { return m_names; }
 
 private:
     void columnsChosen();
@@ -55,6 +58,7 @@ private:
     std::shared_ptr<const LotTable> m_lot;
     Band m_band;
     std::vector<std::size_t> m_columns; // the file's, of the groups shown
+    QStringList m_names;                // their names
     GroupChosen m_chosen;
     GroupModel *m_model;
     QComboBox *m_first;

@@ -15,6 +15,7 @@
 #include "lotview/NoticeBar.h"
 #include "lotview/RecentLots.h"
 #include "lotview/RunChart.h"
+#include "lotview/RunView.h"
 #include "lotview/SeparatorMenu.h"
 #include "lotview/ViewExport.h"
 #include "output/TargetFile.h"
@@ -149,10 +150,11 @@ TLotForm::TLotForm(QWidget *parent)
         m_model->setGroupFilter(std::move(group));
         updateFilterLabel();
     });
-    m_runChart = new RunChart(this);
+    m_runView = new RunView(this);
+    m_runChart = m_runView->chart();
     auto *pages = new QTabWidget(this);
     pages->addTab(m_groupView, QStringLiteral("G&roups"));
-    pages->addTab(m_runChart, QStringLiteral("R&un"));
+    pages->addTab(m_runView, QStringLiteral("R&un"));
     auto *groups = new QDockWidget(QStringLiteral("Groups and run"), this);
     groups->setObjectName(QStringLiteral("groupDock"));
     groups->setWidget(pages);
@@ -415,9 +417,11 @@ void TLotForm::loaderFinished()
                         lotSummary = loader->summary(), width = loader->binWidth(),
                         bins = loader->bins()] {
                            if (m_model->lot() == shown) {
-                               showLot(band, lotSummary, width, bins);
+                               // The groups and run first: once the window says
+                               // it has loaded, a report carries them.
                                m_groupView->setLot(shown, m_model->band());
-                               m_runChart->setLot(shown, m_model->band());
+                               m_runView->setLot(shown, m_model->band());
+                               showLot(band, lotSummary, width, bins);
                            }
                        });
 }
@@ -1085,6 +1089,7 @@ QString TLotForm::reportContent(ReportContent &content)
     content.histogram = m_ui->histogram->picture();
     content.histogram.selected.reset();
     content.summary = summaryText().split(u'\n', Qt::SkipEmptyParts);
+    content.statistics = ReportGroupsOf(*m_groupView, *m_runChart, m_model->band());
     for (const QString &name : lot->columnNames())
         content.columns << name;
     const auto rowOf = [&](std::size_t i) {

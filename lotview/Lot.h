@@ -34,6 +34,7 @@ class LotWatcher;
 class NoticeBar;
 class GroupView;
 class RunChart;
+class RunView;
 class SeparatorMenu;
 struct ReportContent;
 
@@ -59,6 +60,7 @@ public:
     LotModel *model() const { return m_model; }
     GroupView *groupView() const { return m_groupView; }
     RunChart *runChart() const { return m_runChart; }
+    RunView *runView() const { return m_runView; }
     // The summary as the command writes it, in the user's separators.
     QString summaryText();
     // The figures of the lot shown, in its band; only with a lot.
@@ -168,7 +170,8 @@ private:
     std::unique_ptr<Ui::LotForm> m_ui;
     LotModel *m_model;
     GroupView *m_groupView = nullptr;
-    RunChart *m_runChart = nullptr;
+    RunChart *m_runChart = nullptr; // m_runView's
+    RunView *m_runView = nullptr;
     QProgressBar *m_progress;
     QPushButton *m_cancelButton;
     QLabel *m_loadingLabel;

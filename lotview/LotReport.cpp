@@ -1,5 +1,6 @@
 #include "lotview/LotReport.h"
 
+#include "lotview/ReportPages.h"
 #include "output/TargetFile.h"
 
 #include <QBuffer>
@@ -24,28 +25,6 @@ namespace varlo::lotview
 namespace
 {
 
-// Paper is white with black text whatever the desktop's colours.
-QPalette PaperPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Highlight, QColor(0x30, 0x60, 0xB0));
-    return palette;
-}
-
-// Fonts sized in points of the page, which the painter is scaled to.
-QFont PageFont(int points, bool bold = false)
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(points);
-    font.setBold(bold);
-    return font;
-}
-
 // "2026-12-13 08:15:02 CET (UTC+01:00)": a report read elsewhere, or after a
 // change of clocks, still tells when it was made.
 QString DateWithZone(const QDateTime &date)
@@ -60,72 +39,6 @@ QString DateWithZone(const QDateTime &date)
         date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
         zone.isEmpty() || zone.startsWith(QLatin1String("UTC")) ? utc : zone + " (" + utc + ")");
 }
-
-// Lays the report out down a page and onto the next ones, in points from the
-// top-left corner inside the margins, each page numbered at its foot.
-class ReportPages
-{
-public:
-    ReportPages(QPainter &painter, QPagedPaintDevice &device)
-        : m_painter(painter), m_device(device), m_scale(device.logicalDpiX() / 72.0)
-    {
-        m_painter.save();
-        m_painter.scale(m_scale, m_scale);
-        m_width = device.width() / m_scale;
-        m_height = device.height() / m_scale - Footer;
-        m_painter.setPen(Qt::black);
-    }
-    ~ReportPages()
-    {
-        footer();
-        m_painter.restore();
-    }
-    ReportPages(const ReportPages &) = delete;
-    ReportPages &operator=(const ReportPages &) = delete;
-
-    qreal width() const { return m_width; }
-    qreal &y() { return m_y; }
-    QPainter &painter() { return m_painter; }
-
-    // Makes room for `height` points, on a new page when this one is full.
-    void need(qreal height)
-    {
-        if (m_y + height <= m_height || m_y == 0)
-            return;
-        footer();
-        m_device.newPage();
-        ++m_page;
-        m_y = 0;
-    }
-    // A paragraph, wrapped to the page's width.
-    void text(const QString &text, const QFont &font, qreal after = 4)
-    {
-        m_painter.setFont(font);
-        const QRectF box(0, 0, m_width, 10000);
-        const qreal height = m_painter.boundingRect(box, Qt::TextWordWrap, text).height();
-        need(height);
-        m_painter.drawText(QRectF(0, m_y, m_width, height + 1), Qt::TextWordWrap, text);
-        m_y += height + after;
-    }
-
-private:
-    static constexpr qreal Footer = 16;
-
-    void footer()
-    {
-        m_painter.setFont(PageFont(7));
-        m_painter.drawText(QRectF(0, m_height + 4, m_width, Footer - 4),
-                           Qt::AlignRight | Qt::AlignBottom, QStringLiteral("page %1").arg(m_page));
-    }
-
-    QPainter &m_painter;
-    QPagedPaintDevice &m_device;
-    qreal m_scale;
-    qreal m_width = 0;
-    qreal m_height = 0;
-    qreal m_y = 0;
-    int m_page = 1;
-};
 
 void DrawHeading(ReportPages &pages, const ReportContent &content)
 {
@@ -371,6 +284,7 @@ void DrawReport(QPainter &painter, QPagedPaintDevice &device, const ReportConten
     ReportPages pages(painter, device);
     DrawHeading(pages, content);
     DrawOverview(pages, content);
+    DrawGroupsAndRun(pages, content.statistics);
     DrawOutOfBand(pages, content);
     DrawWithoutDensity(pages, content);
     DrawExcluded(pages, content);

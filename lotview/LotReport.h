@@ -3,6 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "lot/summary.h"
 #include "lotview/HistogramView.h"
+#include "lotview/ReportGroups.h"
 #endif
 
 #include <QDateTime>
@@ -18,9 +19,9 @@ namespace varlo::lotview
 {
 
 // What the lot report holds: a page with the lot, its band, the histogram and
-// the summary, then every row out of the band, worst first, every row
-// without a density with its reason, and every row left out of the
-// statistics with the user's reason, on as many pages as they take.
+// the summary, the groups and the run, then every row out of the band, worst
+// first, every row without a density with its reason, and every row left out
+// of the statistics with the user's reason, on as many pages as they take.
 struct ReportContent {
     struct Row {
         std::uint64_t number = 0;
@@ -40,6 +41,7 @@ struct ReportContent {
     QString stoppedBy;
     HistogramPicture histogram;
     QStringList summary; // the summary's lines
+    ReportGroups statistics;
     QStringList columns;
     std::vector<Row> outOfBand; // worst first, at most ReportRows
     std::uint64_t outOfBandTotal = 0;

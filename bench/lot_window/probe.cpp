@@ -1,15 +1,23 @@
 // Opens a lot in the lot window and reports, on standard output, how long the
 // window took to read it, fill its table and draw its histogram, and the
-// longest time the event loop went without turning meanwhile.
-//   lot_window_probe LOT.csv
+// longest time the event loop went without turning meanwhile. With
+// --group-by, the Groups and run dock is shown, the lot grouped by those one
+// or two columns and the run chart worked out and drawn too before the window
+// counts as drawn.
+//   lot_window_probe LOT.csv [--group-by COLUMN[,COLUMN]]
 
+#include "lotview/GroupView.h"
 #include "lotview/Lot.h"
+#include "lotview/RunChart.h"
+#include "lotview/RunView.h"
 #include "lotview/ViewExport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -19,8 +27,12 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: lot_window_probe LOT.csv\n");
+    const QStringList arguments = QApplication::arguments();
+    QStringList groupBy;
+    if (arguments.size() == 4 && arguments[2] == QLatin1String("--group-by"))
+        groupBy = arguments[3].split(u',');
+    if ((arguments.size() != 2 && groupBy.isEmpty()) || groupBy.size() > 2) {
+        std::fprintf(stderr, "usage: lot_window_probe LOT.csv [--group-by COLUMN[,COLUMN]]\n");
         return 2;
     }
     QCoreApplication::setOrganizationName(QStringLiteral("varlo-lot-window-probe"));
@@ -43,11 +55,30 @@ int main(int argc, char *argv[])
     bool ok = false;
     QObject::connect(&window, &varlo::lotview::TLotForm::loadFinished, [&](bool success) {
         ok = success;
+        if (!ok) {
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            return;
+        }
         loaded = sinceStart.elapsed();
         // The ticks that came while the thread read; the tick now due waits
         // for the step that shows the lot.
         readingStall = longestStall;
         showing = sinceTick.elapsed();
+        if (!groupBy.isEmpty()) {
+            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("groupDock"));
+            dock->show();
+            if (!window.groupView()->groupBy(groupBy.front(), groupBy.value(1))) {
+                std::fprintf(stderr, "no column to group by: %s\n", qPrintable(groupBy.join(',')));
+                ok = false;
+            }
+            // The run chart is worked out once shown, as a user turns to it.
+            qobject_cast<QTabWidget *>(dock->widget())->setCurrentWidget(window.runView());
+            // A large lot's run is worked out aside: waited for, as a user
+            // waits to see it.
+            window.runChart()->refresh();
+            while (!window.runChart()->ready())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         // Everything on screen drawn once: the visible rows and the histogram.
         window.grab();
         if (qEnvironmentVariableIsSet("VARLO_PROBE_DETAIL")) {
@@ -63,7 +94,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, [&] {
         sinceTick.start();
         ticker.start();
-        window.openFile(QString::fromLocal8Bit(argv[1]));
+        window.openFile(arguments[1]);
     });
     app.exec();
     // While reading, and then the step that shows the lot: the table's reset,

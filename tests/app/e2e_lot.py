@@ -128,14 +128,16 @@ def main():
         digest = hashlib.sha256(file.read()).hexdigest()
     for needed in ("Lot density report", "lot.csv", digest, "360.0 to 372.0 g/dm3",
                    "mean", "373.6 g/dm3", "27.3 g/dm3", "out of range: 4", "462.0",
-                   "out of range, above the band"):
+                   "out of range, above the band", "Grouping: none", "Over the run"):
         if needed not in text and needed.replace(": ", " ") not in " ".join(text.split()):
             raise Failure(f"the report lacks '{needed}':\n{text}")
     pages = subprocess.run(["pdfinfo", report], check=True, capture_output=True,
                            text=True).stdout
-    if "Pages:           1" not in pages or "A4" not in pages:
-        raise Failure(f"the report is not one A4 page:\n{pages}")
-    print("report checked with pdftotext: one A4 page with the file's SHA-256")
+    # The histogram and summary, the groups and the run, then the rows: two
+    # pages for this lot.
+    if "Pages:           2" not in pages or "A4" not in pages:
+        raise Failure(f"the report is not two A4 pages:\n{pages}")
+    print("report checked with pdftotext: two A4 pages with the file's SHA-256 and the run")
 
     key("alt+F4")
 

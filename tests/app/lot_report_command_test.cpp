@@ -81,6 +81,36 @@ private slots:
                  qPrintable(rows));
     }
 
+    // A job files the report grouped as the window would: the hard spindle
+    // first; a column the lot lacks, or more than two, is refused before
+    // anything is written.
+    void aReportGroupedByTheCommandLine()
+    {
+        QTemporaryDir directory;
+        const QString pdf = directory.filePath(QStringLiteral("report.pdf"));
+        const Outcome outcome = RunReport({"--report", pdf, "--range", "350:450", "--group-by",
+                                           "machine,spindle", VARLO_SPINDLE_LOT});
+        QCOMPARE(outcome.exitCode, 1); // the typing error lies below the band
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QLatin1String("Grouping: by machine and spindle.")),
+                 qPrintable(text));
+        QVERIFY2(text.section(QLatin1String("p (Holm) differs "), 1).startsWith("M2 7 8 "),
+                 qPrintable(text));
+
+        const QString none = directory.filePath(QStringLiteral("none.pdf"));
+        for (const QStringList &arguments :
+             {QStringList{"--report", none, "--group-by", "shift", VARLO_SPINDLE_LOT},
+              QStringList{"--report", none, "--group-by", "machine,yarn_weight", VARLO_SPINDLE_LOT},
+              QStringList{"--report", none, "--group-by", "lot,machine,spindle",
+                          VARLO_SPINDLE_LOT}}) {
+            const Outcome refused = RunReport(arguments);
+            QCOMPARE(refused.exitCode, 2);
+            QVERIFY2(refused.err.contains(QLatin1String("group")), qPrintable(refused.err));
+            QVERIFY2(!refused.err.contains(QLatin1String("'machine'")), qPrintable(refused.err));
+            QVERIFY(!QFile::exists(none));
+        }
+    }
+
     void aLotReadInPartSaysSoAndIsNoSuccess()
     {
         QTemporaryDir directory;

@@ -540,6 +540,43 @@ TEST(Command, GroupsFindTheHardSpindleAndTheSummaryTheDrift)
     EXPECT_EQ(err.substr(err.find('\n', table) + 1, 10), "M2       7") << err;
 }
 
+// The run in a column's order: by a time, per hour, with the row whose time
+// cannot be read named and left out; a column the lot lacks, or an order
+// without a summary, is refused.
+TEST(Command, RunOrderedByAColumn)
+{
+    // Wound every 20 minutes from 06:00, rising 3 g/dm3 an hour; the file
+    // holds them in another order, and row 9 has no time.
+    QByteArray lot = "wound,package_diameter,tube_diameter,traverse,yarn_weight\n";
+    const int order[] = {3, 0, 2, 1, 5, 4, 7, 6, 9, 8, 11, 10};
+    for (const int k : order) {
+        const int minutes = 6 * 60 + 20 * k;
+        lot += QStringLiteral("%1:%2,180,60,150,%3\n")
+                   .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                   .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                   .arg(1250 + 3 * k)
+                   .toUtf8();
+    }
+    lot.insert(lot.indexOf("\n", lot.indexOf("06:40,")) + 1, "soon,180,60,150,1251\n");
+    const Outcome outcome = RunCommand({"--summary", "--order-by", "wound", "-"}, lot);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("run order: by wound (time of day)\n"
+                               "not in the run: 1 with a density whose wound is no time of day "
+                               "(row 4)\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("trend: the density rises by "), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(" g/dm3 per hour (Theil-Sen), "), std::string::npos) << outcome.err;
+
+    for (const QStringList &arguments : {QStringList{"--summary", "--order-by", "time", "-"},
+                                         QStringList{"--order-by", "wound", "-"},
+                                         QStringList{"--summary", "--order-by", "", "-"}}) {
+        const Outcome refused = RunCommand(arguments, lot);
+        EXPECT_EQ(refused.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_NE(refused.err.find("order"), std::string::npos) << refused.err;
+    }
+}
+
 TEST(Command, GroupsInTheLotsOwnFormat)
 {
     const QByteArray lot = "machine;package_diameter;tube_diameter;traverse;yarn_weight\r\n"

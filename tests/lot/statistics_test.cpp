@@ -4,13 +4,17 @@
 
 #include "lot/group_statistics.h"
 #include "lot/rank_statistics.h"
+#include "lot/run_order.h"
 #include "lot/run_statistics.h"
 #include "lot/statistics_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -349,4 +353,127 @@ TEST(GroupStatistics, BoxAgainstNumPy)
     EXPECT_EQ(box->outliers, std::vector<double>{30.0});
     EXPECT_DOUBLE_EQ(BoxOf({{3684, 1}})->median, 368.4);
     EXPECT_FALSE(BoxOf({}));
+}
+
+// The tally counts every value whatever order they come in, near or far:
+// against a std::map of the same values.
+TEST(GroupStatistics, TallyCountsAsAMap)
+{
+    const std::int64_t big = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t small = std::numeric_limits<std::int64_t>::min();
+    std::vector<std::int64_t> wide;
+    for (std::int64_t i = 0; i < 3000; ++i)
+        wide.push_back(4000 + (i * 7919) % 20011 - 10000); // spreads beyond the window
+    const std::vector<std::vector<std::int64_t>> cases{
+        {4200},
+        {4200, 4201, 4199, 4200, 4100, 4300, 4200},
+        {4200, 4190, 4210, 35, 4205, 4195},           // a typing error far below
+        {4200, 4190, 4210, 42000, 4205, 4195, 41990}, // and far above
+        {big, small, 0, big, small, -1, 1},
+        wide,
+    };
+    for (const std::vector<std::int64_t> &values : cases) {
+        TenthsTally tally;
+        std::map<std::int64_t, std::uint64_t> expected;
+        for (const std::int64_t value : values) {
+            tally.add(value);
+            ++expected[value];
+        }
+        const TenthsCounts counts = tally.counts();
+        EXPECT_EQ(counts, TenthsCounts(expected.begin(), expected.end()))
+            << values.size() << " values from " << values.front();
+    }
+}
+
+TEST(RunOrder, TimesAndNumbers)
+{
+    struct Case {
+        const char *cell;
+        std::optional<double> timeOfDay;
+        std::optional<double> dateTime; // hours from 1970-01-01
+        std::optional<double> number;
+    };
+    const std::vector<Case> cases{
+        {"10:05", 10 + 5 / 60.0, {}, {}},
+        {"7:30:36", 7.51, {}, {}},
+        {"23:59:59.5", 23 + 59 / 60.0 + 59.5 / 3600, {}, {}},
+        {"24:00", {}, {}, {}},
+        {"10:60", {}, {}, {}},
+        {"10:5", {}, {}, {}},
+        {"10:05 ", {}, {}, {}},
+        // 2026-12-13 is day 20800 from 1970-01-01.
+        {"2026-12-13T10:05", {}, 20800 * 24 + 10 + 5 / 60.0, {}},
+        {"2026-12-13 00:00:00", {}, 20800 * 24.0, {}},
+        {"1970-01-01T00:00", {}, 0.0, {}},
+        {"2024-02-29T12:00", {}, 19782 * 24 + 12.0, {}},
+        {"2026-02-29T12:00", {}, {}, {}},
+        {"2026-13-01T12:00", {}, {}, {}},
+        {"2026-12-13", {}, {}, {}},
+        {"17", {}, {}, 17.0},
+        {"17.5", {}, {}, 17.5},
+        {"-3", {}, {}, -3.0},
+        {"P-17", {}, {}, {}},
+        {"", {}, {}, {}},
+        {"nan", {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const auto near = [&c](std::optional<double> got, std::optional<double> want) {
+            EXPECT_EQ(got.has_value(), want.has_value()) << c.cell;
+            if (got && want) {
+                EXPECT_NEAR(*got, *want, 1e-9) << c.cell;
+            }
+        };
+        near(TimeOfDayHours(c.cell), c.timeOfDay);
+        near(DateTimeHours(c.cell), c.dateTime);
+        near(OrderNumber(c.cell), c.number);
+    }
+}
+
+// Ordered by a time column: the run follows the times, a row whose cell is no
+// time is left out and named, and the slope is per hour. By a number: per
+// 100 packages in that order.
+TEST(RunOrder, ByTimeAndByNumber)
+{
+    RunByColumn byTime;
+    RunByColumn byNumber;
+    // The file holds them out of order: row r was wound at 06:00 + 10 min per
+    // package, at 380 + 1 g/dm3 per hour with a wobble.
+    const std::vector<int> order{5, 0, 3, 1, 4, 2, 8, 6, 9, 7, 11, 10, 13, 12, 15, 14, 17, 16};
+    for (std::size_t row = 0; row < order.size(); ++row) {
+        const int k = order[row];
+        const int minutes = 6 * 60 + 10 * k;
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d", minutes / 60, minutes % 60);
+        const double density = 380.0 + k / 6.0 + (k % 3 == 0 ? 0.4 : -0.2);
+        byTime.add(row + 2, time, std::round(density * 10) / 10);
+        byNumber.add(row + 2, std::to_string(k + 1), std::round(density * 10) / 10);
+    }
+    byTime.add(100, "late", 390.0);
+    byTime.add(101, "", 390.0);
+    const OrderedRun timed = byTime.figures();
+    EXPECT_EQ(timed.kind, RunOrderKind::TimeOfDay);
+    EXPECT_EQ(timed.unplaced, (std::vector<std::uint64_t>{100, 101}));
+    ASSERT_EQ(timed.rows.size(), order.size());
+    EXPECT_EQ(timed.rows.front(), 3u); // k = 0 is the file's second row
+    ASSERT_TRUE(timed.figures.slope);
+    EXPECT_NEAR(*timed.figures.slope, 1.0, 0.25); // g/dm3 per hour
+    const varlo::Separators point{u'.', u','};
+    const std::string text = FormatOrderedRunSummary(timed, "wound", point);
+    EXPECT_EQ(text.rfind("run order: by wound (time of day)\n"
+                         "not in the run: 2 with a density whose wound is no time of day "
+                         "(row 100, row 101)\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(" g/dm3 per hour (Theil-Sen), "), std::string::npos) << text;
+
+    const OrderedRun numbered = byNumber.figures();
+    EXPECT_EQ(numbered.kind, RunOrderKind::Number);
+    EXPECT_TRUE(numbered.unplaced.empty());
+    EXPECT_EQ(numbered.rows, timed.rows);
+    ASSERT_TRUE(numbered.figures.slope);
+    // 1/6 g/dm3 per package: about 16.7 per 100.
+    EXPECT_NEAR(100 * *numbered.figures.slope, 16.7, 4.0);
+    EXPECT_NE(FormatOrderedRunSummary(numbered, "package", point).find(" per 100 packages "),
+              std::string::npos);
 }

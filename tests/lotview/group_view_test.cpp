@@ -10,6 +10,7 @@
 #include "lotview/LotReading.h"
 #include "lotview/LotTable.h"
 #include "lotview/RunChart.h"
+#include "lotview/RunView.h"
 #include "regional/FieldSeparators.h"
 
 #include <QComboBox>
@@ -41,14 +42,11 @@ std::shared_ptr<LotTable> ReadLot(const QByteArray &bytes)
     return table;
 }
 
-QByteArray SpindleLot(const QTemporaryDir &directory)
+// The lot of bench/generate_spindle_lot.py, 400 rows, as committed: one hard
+// spindle (M2 7), a drift and a typing error on M3 4.
+QByteArray SpindleLot()
 {
-    const QString path = directory.filePath(QStringLiteral("spindles.csv"));
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral(VARLO_BENCH "/generate_spindle_lot.py"),
-                           QStringLiteral("400"), path}) != 0)
-        return {};
-    QFile file(path);
+    QFile file(QStringLiteral(VARLO_SPINDLE_LOT));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -66,7 +64,7 @@ private slots:
     void marksTheHardSpindleAsTheCommandDoes()
     {
         QTemporaryDir directory;
-        const QByteArray bytes = SpindleLot(directory);
+        const QByteArray bytes = SpindleLot();
         QVERIFY(!bytes.isEmpty());
         GroupView view;
         view.setLot(ReadLot(bytes), Band{350.0, 450.0});
@@ -91,7 +89,7 @@ private slots:
         QProcess command;
         command.start(QStringLiteral(VARLO_DENSITY),
                       {"--range", "350:450", "--group-by", "machine,spindle", "--groups", groups,
-                       directory.filePath(QStringLiteral("spindles.csv"))});
+                       QStringLiteral(VARLO_SPINDLE_LOT)});
         QVERIFY(command.waitForFinished(60000));
         QFile file(groups);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -118,8 +116,7 @@ private slots:
     // packages, and a lot of more packages than pixels, without fault.
     void theRunChartTellsTheDrift()
     {
-        QTemporaryDir directory;
-        const QByteArray bytes = SpindleLot(directory);
+        const QByteArray bytes = SpindleLot();
         QVERIFY(!bytes.isEmpty());
         RunChart chart;
         chart.resize(300, 200);
@@ -139,6 +136,75 @@ private slots:
         QVERIFY(chart.description().startsWith(QStringLiteral("control limits: ")));
         chart.setLot(nullptr, Band{});
         QCOMPARE(chart.accessibleDescription(), QStringLiteral("No densities"));
+    }
+
+    // Ordered by a time column, the chart follows the times and says the
+    // trend per hour; the row whose time cannot be read is said beside it,
+    // not dropped unsaid.
+    void theRunFollowsTheOrderChosen()
+    {
+        QByteArray bytes = "wound,package_diameter,tube_diameter,traverse,yarn_weight\n";
+        for (const int k : {3, 0, 2, 1, 5, 4, 7, 6, 9, 8, 11, 10}) {
+            const int minutes = 6 * 60 + 20 * k;
+            bytes += QStringLiteral("%1:%2,180,60,150,%3\n")
+                         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                         .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                         .arg(1250 + 3 * k)
+                         .toUtf8();
+        }
+        bytes += "soon,180,60,150,1251\n";
+        RunView view;
+        view.resize(600, 300);
+        view.setLot(ReadLot(bytes), Band{});
+        view.show();
+        QVERIFY(view.leftOut().isEmpty());
+        QVERIFY(!view.orderBy(QStringLiteral("yarn_weight")));
+        QVERIFY(view.orderBy(QStringLiteral("wound")));
+        const QString description = view.chart()->accessibleDescription();
+        QVERIFY2(description.startsWith(QStringLiteral("12 densities in the order of wound. ")),
+                 qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral(" g/dm3 per hour (Theil-Sen)")),
+                 qPrintable(description));
+        QVERIFY2(view.leftOut().startsWith(QStringLiteral(
+                     "not in the run: 1 with a density whose wound is no time of day (row 13)")),
+                 qPrintable(view.leftOut()));
+        QCOMPARE(view.chart()->picture().first, QStringLiteral("06:00"));
+        QCOMPARE(view.chart()->picture().last, QStringLiteral("09:40"));
+        QVERIFY(!view.grab().isNull());
+        QVERIFY(view.orderBy(QString()));
+        QVERIFY(view.leftOut().isEmpty());
+        QVERIFY(view.chart()->accessibleDescription().startsWith(
+            QStringLiteral("13 densities in file order. ")));
+    }
+
+    // A large lot's run is worked out aside while the chart says so, and
+    // comes out as it does at once; a new lot meanwhile drops it.
+    void aLargeRunIsWorkedOutAside()
+    {
+        QByteArray bytes = "package_diameter,tube_diameter,traverse,yarn_weight\n";
+        for (int i = 0; i < 120000; ++i)
+            bytes += "180,60,150," + QByteArray::number(1200 + i % 97 + i / 2000) + "\n";
+        const std::shared_ptr<LotTable> lot = ReadLot(bytes);
+        RunChart aside;
+        aside.resize(400, 200);
+        aside.setLot(lot, Band{});
+        aside.show();
+        QVERIFY(!aside.ready());
+        QVERIFY(aside.accessibleDescription().startsWith(QStringLiteral("Working out the run")));
+        QTRY_VERIFY_WITH_TIMEOUT(aside.ready(), 60000);
+        RunChart atOnce;
+        atOnce.setLot(lot, Band{});
+        QCOMPARE(aside.description(), atOnce.description());
+        QVERIFY(aside.description().contains(QStringLiteral("trend: the density rises by ")));
+
+        aside.setLot(lot, Band{});
+        QVERIFY(!aside.ready());
+        aside.setLot(ReadLot("package_diameter,tube_diameter,traverse,yarn_weight\n"
+                             "180,60,150,1250\n"),
+                     Band{});
+        QVERIFY(aside.ready());
+        QTest::qWait(200);
+        QCOMPARE(aside.picture().tenths.size(), std::size_t(1));
     }
 
     // The window offers the grouping from its View menu, over the file's

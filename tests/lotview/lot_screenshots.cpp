@@ -1,23 +1,30 @@
 // Not a test: shows the lot window with a lot and a band and saves it as PNG
 // files, in the desktop's colours and in a dark scheme, for a look by eye and
-// for the README (tools/screenshot-lot-window runs it under Xvfb).
-//   lot_screenshots LOT.csv OUTPUT_DIRECTORY [SUFFIX]
+// for the README (tools/screenshot-lot-window runs it under Xvfb). Given a
+// lot with machine and spindle columns too, it shows that lot grouped by them
+// in the Groups and run dock, once on each of its tabs.
+//   lot_screenshots LOT.csv OUTPUT_DIRECTORY [SUFFIX [GROUPED_LOT.csv]]
 
+#include "lotview/GroupView.h"
 #include "lotview/Lot.h"
+#include "lotview/RunView.h"
 #include "regional/FieldSeparators.h"
 #include "ui/NumericEdit.h"
 
 #include "calc/field_values.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QPalette>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -72,13 +79,50 @@ bool Shoot(const QString &lot, const QString &path)
     return saved && error.isEmpty();
 }
 
+// The lot by machine and spindle, and over its run, each a picture of the
+// window with the dock beside the table.
+bool ShootGroups(const QString &lot, const QString &groupsPath, const QString &runPath)
+{
+    varlo::lotview::TLotForm window;
+    window.resize(1500, 820);
+    window.show();
+    window.openFile(lot, varlo::lotview::Band{350.0, 450.0});
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isLoading() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("groupDock"));
+    dock->show();
+    window.resizeDocks({dock}, {820}, Qt::Horizontal);
+    // The dock has the lot once the window has shown it, a turn after reading.
+    WaitForPaint();
+    if (!window.groupView()->groupBy(QStringLiteral("machine"), QStringLiteral("spindle"))) {
+        std::printf("FAILED %s: no machine and spindle columns\n", qPrintable(lot));
+        return false;
+    }
+    auto *pages = qobject_cast<QTabWidget *>(dock->widget());
+    bool saved = true;
+    for (const auto &[page, path] : {std::pair<QWidget *, QString>(window.groupView(), groupsPath),
+                                     std::pair<QWidget *, QString>(window.runView(), runPath)}) {
+        pages->setCurrentWidget(page);
+        WaitForPaint();
+        const QPixmap picture = window.grab();
+        const bool done = picture.save(path);
+        std::printf("%s %s (%dx%d)\n", done ? "saved" : "FAILED", qPrintable(path), picture.width(),
+                    picture.height());
+        saved = saved && done;
+    }
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: lot_screenshots LOT.csv OUTPUT_DIRECTORY [SUFFIX]\n");
+        std::fprintf(stderr, "usage: lot_screenshots LOT.csv OUTPUT_DIRECTORY [SUFFIX "
+                             "[GROUPED_LOT.csv]]\n");
         return 2;
     }
     // Nothing the user has chosen before may show in the pictures.
@@ -89,6 +133,12 @@ int main(int argc, char *argv[])
     const QString directory = QString::fromLocal8Bit(argv[2]);
     const QString suffix = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     bool saved = Shoot(lot, directory + QStringLiteral("/lot-window%1.png").arg(suffix));
+    if (argc > 4) {
+        saved = ShootGroups(QString::fromLocal8Bit(argv[4]),
+                            directory + QStringLiteral("/lot-window-groups%1.png").arg(suffix),
+                            directory + QStringLiteral("/lot-window-run%1.png").arg(suffix)) &&
+                saved;
+    }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(DarkPalette());
     saved = Shoot(lot, directory + QStringLiteral("/lot-window-dark%1.png").arg(suffix)) && saved;

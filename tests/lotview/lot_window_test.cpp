@@ -1,6 +1,7 @@
 // The lot window as a user meets it: reading a file, the band, the
 // histogram's filter, copying, the exports, bad files and cancelling.
 
+#include "lotview/GroupView.h"
 #include "lotview/HistogramView.h"
 #include "lotview/Lot.h"
 #include "lotview/LotExport.h"
@@ -510,6 +511,74 @@ private slots:
         QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
         QVERIFY(Loaded(window, ExampleLot));
         QVERIFY(!mark->isVisible());
+    }
+
+    // The report carries the window's grouping: the group table with the hard
+    // spindle first and marked, its box, and the run with the drift; without a
+    // grouping it says so.
+    void theReportCarriesTheGroupsAndTheRun()
+    {
+        TLotForm window;
+        QVERIFY(Loaded(window, QStringLiteral(VARLO_SPINDLE_LOT)));
+        TypeInto(window, "lowEdit", "350");
+        TypeInto(window, "highEdit", "450");
+        QTemporaryDir directory;
+        const QString pdf = directory.filePath("report.pdf");
+        QCOMPARE(window.exportReport(pdf), QString());
+        QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QLatin1String("Grouping: none.")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("trend: the density rises by ")), qPrintable(text));
+
+        QVERIFY(window.groupView()->groupBy(QStringLiteral("machine"), QStringLiteral("spindle")));
+        QCOMPARE(window.exportReport(pdf), QString());
+        text = PdfText(pdf);
+        for (const char *needed :
+             {"Grouping: by machine and spindle.",
+              "One group differs from the rest of the lot: M2 7 (higher).", "Cpk",
+              "trend: the density rises by ", "beyond the limits: 9 (row 26, ", ", row 159, "})
+            QVERIFY2(text.contains(QLatin1String(needed)), qPrintable(needed + (": " + text)));
+        // The table's first row, and the first box, is the hard spindle's.
+        const QString table = text.section(QLatin1String("p (Holm) differs "), 1);
+        QVERIFY2(table.startsWith(QLatin1String("M2 7 8 ")), qPrintable(table.left(200)));
+        QCOMPARE(table.count(QLatin1String("higher")), 1);
+        const QString boxes =
+            text.section(QStringLiteral("Marked ▲ or ▼: the groups that differ. "), 1);
+        QVERIFY2(boxes.startsWith(QStringLiteral("▲ M2 7 ")), qPrintable(boxes.left(200)));
+    }
+
+    // A few hundred groups take as many pages as they need: every group is in
+    // the table and has its box, and nothing runs past a page's foot.
+    void aReportOfManyGroupsGoesOnOverPages()
+    {
+        QTemporaryDir directory;
+        QByteArray bytes = "spindle,package_diameter,tube_diameter,traverse,yarn_weight\n";
+        for (int group = 1; group <= 300; ++group) {
+            for (const char *weight : {"1250", "1262"})
+                bytes += "S" + QByteArray::number(1000 + group) + ",180,60,150," + weight + "\n";
+        }
+        const QString lot = directory.filePath("many.csv");
+        WriteFile(lot, bytes);
+        TLotForm window;
+        QVERIFY(Loaded(window, lot));
+        QVERIFY(window.groupView()->groupBy(QStringLiteral("spindle")));
+        const QString pdf = directory.filePath("report.pdf");
+        QCOMPARE(window.exportReport(pdf), QString());
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(process.waitForFinished(60000));
+        const QStringList pages =
+            QString::fromUtf8(process.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() > 4, qPrintable(QString::number(pages.size())));
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            // The footer is the last words of every page.
+            QVERIFY2(pages[page].simplified().endsWith(QStringLiteral("page %1").arg(page + 1)),
+                     qPrintable(pages[page].right(300)));
+        }
+        const QString text = pages.join(u' ');
+        for (int group = 1; group <= 300; ++group) {
+            // Once in the table, once beside its box.
+            QCOMPARE(text.count("S" + QString::number(1000 + group)), 2);
+        }
     }
 
     // Every export goes through a temporary file: a failure says why and leaves
