@@ -100,7 +100,10 @@ QByteArray CommandOutput(const QStringList &arguments)
     return process.readAllStandardOutput();
 }
 
-// The words of a PDF as pdftotext reads them, one space between them.
+// The words of a PDF as pdftotext reads them, one space between them. Not on
+// Windows: there is no pdftotext for it at hand, and under Wine a Windows
+// program starts a Linux one without waiting for it or handing it its input
+// and output.
 QString PdfText(const QString &path)
 {
     QProcess process;
@@ -461,9 +464,12 @@ private slots:
         QVERIFY(!window.exportCsv(directory.filePath("checked.csv")).isEmpty());
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
-        QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
         QVERIFY(Loaded(window, ExampleLot));
         QVERIFY(!mark->isVisible());
+#if defined(Q_OS_WIN)
+        QSKIP("The report's words are read on Linux only");
+#endif
+        QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
     }
 
     // Every export goes through a temporary file: a failure says why and leaves
