@@ -41,14 +41,11 @@ std::shared_ptr<LotTable> ReadLot(const QByteArray &bytes)
     return table;
 }
 
-QByteArray SpindleLot(const QTemporaryDir &directory)
+// The lot of bench/generate_spindle_lot.py, 400 rows, as committed: one hard
+// spindle (M2 7), a drift and a typing error on M3 4.
+QByteArray SpindleLot()
 {
-    const QString path = directory.filePath(QStringLiteral("spindles.csv"));
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral(VARLO_BENCH "/generate_spindle_lot.py"),
-                           QStringLiteral("400"), path}) != 0)
-        return {};
-    QFile file(path);
+    QFile file(QStringLiteral(VARLO_SPINDLE_LOT));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -66,7 +63,7 @@ private slots:
     void marksTheHardSpindleAsTheCommandDoes()
     {
         QTemporaryDir directory;
-        const QByteArray bytes = SpindleLot(directory);
+        const QByteArray bytes = SpindleLot();
         QVERIFY(!bytes.isEmpty());
         GroupView view;
         view.setLot(ReadLot(bytes), Band{350.0, 450.0});
@@ -91,7 +88,7 @@ private slots:
         QProcess command;
         command.start(QStringLiteral(VARLO_DENSITY),
                       {"--range", "350:450", "--group-by", "machine,spindle", "--groups", groups,
-                       directory.filePath(QStringLiteral("spindles.csv"))});
+                       QStringLiteral(VARLO_SPINDLE_LOT)});
         QVERIFY(command.waitForFinished(60000));
         QFile file(groups);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -118,8 +115,7 @@ private slots:
     // packages, and a lot of more packages than pixels, without fault.
     void theRunChartTellsTheDrift()
     {
-        QTemporaryDir directory;
-        const QByteArray bytes = SpindleLot(directory);
+        const QByteArray bytes = SpindleLot();
         QVERIFY(!bytes.isEmpty());
         RunChart chart;
         chart.resize(300, 200);
