@@ -271,10 +271,8 @@ int CalculateOnePackage(Shape shape, const QStringList &values, const Separators
         std::printf("%s\n", result.density.c_str());
         return FinishStandardOutput(ExitOk);
     case PackageStatus::NoRoomForYarn:
-        Complain("no room for yarn");
-        return ExitSomeNotOk;
     case PackageStatus::NoYarnWeight:
-        Complain("no yarn weight");
+        Complain(std::string(NoResultReason(result.status)));
         return ExitSomeNotOk;
     case PackageStatus::Overflow:
         Complain(EOverflow().message());

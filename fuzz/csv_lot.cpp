@@ -71,7 +71,8 @@ Run Lot(std::string_view input, const LotOptions &options, std::size_t chunk)
 
 bool KnownStatus(const std::string &status)
 {
-    return status == "ok" || status == "no result" || status == "overflow" ||
+    return status == "ok" || status == "no result: no room for yarn" ||
+           status == "no result: no yarn weight" || status == "overflow" ||
            status == "out of range" || status.starts_with("invalid: ");
 }
 

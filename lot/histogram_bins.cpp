@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace varlo::lot
@@ -57,6 +58,13 @@ double CountedQuantile(const std::vector<std::uint64_t> &counts, double minimum,
     return low + (high - low) * (position - double(below));
 }
 
+// Where the densities a bin edge bounds begin: one past the edge from the
+// closing one on, where bins hold their upper edge's density.
+double HeldEdge(const Bins &bins, double edge)
+{
+    return bins.closedAt && edge >= *bins.closedAt ? edge + 1.0 : edge;
+}
+
 } // namespace
 
 double Tenths(double shown)
@@ -67,6 +75,30 @@ double Tenths(double shown)
 std::uint64_t Bins::total() const
 {
     return std::accumulate(counts.begin(), counts.end(), below + above);
+}
+
+std::size_t Bins::slotOf(double tenths) const
+{
+    if (counts.empty() || tenths < HeldEdge(*this, start))
+        return FarBelow;
+    if (tenths >= HeldEdge(*this, highEdge(counts.size() - 1)))
+        return FarAbove;
+    // From the closing edge on, each bin holds the density one above its
+    // lower edge: a tenth back is where it is drawn.
+    const double drawn = closedAt && tenths >= *closedAt ? tenths - 1.0 : tenths;
+    const double slot = std::floor((drawn - start) / width);
+    return std::size_t(std::clamp(slot, 0.0, double(counts.size() - 1)));
+}
+
+std::pair<double, double> Bins::held(std::size_t slot) const
+{
+    constexpr double Infinite = std::numeric_limits<double>::infinity();
+    if (slot == FarBelow)
+        return {-Infinite, HeldEdge(*this, start)};
+    if (slot == FarAbove)
+        return {counts.empty() ? -Infinite : HeldEdge(*this, highEdge(counts.size() - 1)),
+                Infinite};
+    return {HeldEdge(*this, lowEdge(slot)), HeldEdge(*this, highEdge(slot))};
 }
 
 double FreedmanDiaconisWidth(std::span<const double> tenths)
@@ -147,14 +179,39 @@ double RoundBinWidth(double tenths)
     }
 }
 
+double AlignedBinWidth(double tenths, double span)
+{
+    if (!(span > 0.0))
+        return RoundBinWidth(tenths);
+    // One tenth divides every span of whole tenths.
+    double narrower = 1.0;
+    for (double width = 1.0; width <= span; width = RoundBinWidth(width + 1.0)) {
+        if (std::fmod(span, width) != 0.0)
+            continue;
+        if (width >= tenths)
+            return width;
+        narrower = width;
+    }
+    return narrower;
+}
+
 Bins MakeLotBins(std::span<const double> tenths, std::optional<double> fixedWidth,
                  const DensityRange *band)
 {
     Bins bins;
     if (tenths.empty())
         return bins;
+    // The band's limits in tenths: the lowest and the highest shown density
+    // inside.
+    std::optional<double> low;
+    std::optional<double> high;
+    if (band && band->hasLow())
+        low = Tenths(band->low);
+    if (band && band->hasHigh())
+        high = Tenths(band->high);
+    const double span = low && high ? *high - *low : 0.0;
     double width = fixedWidth ? std::max(1.0, std::round(*fixedWidth))
-                              : RoundBinWidth(FreedmanDiaconisWidth(tenths));
+                              : AlignedBinWidth(FreedmanDiaconisWidth(tenths), span);
     std::vector<double> values(tenths.begin(), tenths.end());
     const double median = Quantile(values, 0.5);
     // The densities that are not far: the median's own is always one.
@@ -166,44 +223,55 @@ Bins MakeLotBins(std::span<const double> tenths, std::optional<double> fixedWidt
             nearMax = std::max(nearMax, value);
         }
     }
-    // The band's limits in tenths: the lowest shown density inside, and the
-    // lowest above it.
-    std::optional<double> low;
-    std::optional<double> high;
-    if (band && band->hasLow())
-        low = Tenths(band->low);
-    if (band && band->hasHigh())
-        high = Tenths(band->high) + 1.0;
     const double anchor = low ? *low : high ? *high : 0.0;
+    // A band of one density has no bin of its own to close.
+    const bool closing = high && (!low || *high > *low);
+    // The edge the upper limit closes for bins of width `w` from `start`.
+    const auto closingEdge = [&](double w, double start) -> std::optional<double> {
+        if (closing && std::fmod(*high - start, w) == 0.0)
+            return high;
+        return std::nullopt;
+    };
     const auto binsOver = [&](double w, double &start) {
         double from = nearMin;
-        double to = nearMax;
         for (const std::optional<double> &limit : {low, high}) {
-            if (limit) {
+            if (limit)
                 from = std::min(from, *limit);
-                to = std::max(to, *limit);
-            }
         }
+        // A bin ends on the closed limit, rather than one begin there.
+        if (closing)
+            from = std::min(from, *high - 1.0);
         start = anchor + std::floor((from - anchor) / w) * w;
+        // The last near density where it is drawn, and each limit with a bin
+        // beyond it.
+        const std::optional<double> closed = closingEdge(w, start);
+        double to = closed && nearMax >= *closed ? nearMax - 1.0 : nearMax;
+        for (const std::optional<double> &limit : {low, high}) {
+            if (limit)
+                to = std::max(to, *limit);
+        }
         return std::floor((to - start) / w) + 1.0;
     };
     double start = 0.0;
-    while (binsOver(width, start) > double(MaxBins))
-        width = RoundBinWidth(width + 1.0);
+    while (binsOver(width, start) > double(MaxBins)) {
+        // Wider while the band still divides, then wider still regardless.
+        const double aligned = AlignedBinWidth(width + 1.0, span);
+        width = aligned > width ? aligned : RoundBinWidth(width + 1.0);
+    }
     bins.width = width;
-    bins.start = start;
     bins.counts.assign(std::size_t(binsOver(width, start)), 0);
     bins.start = start;
-    const double end = bins.highEdge(bins.counts.size() - 1);
+    bins.closedAt = closingEdge(width, start);
     for (const double value : tenths) {
-        if (value < bins.start) {
+        const std::size_t slot = bins.slotOf(value);
+        if (slot == Bins::FarBelow) {
             bins.lowest = bins.below == 0 ? value : std::min(bins.lowest, value);
             ++bins.below;
-        } else if (value >= end) {
+        } else if (slot == Bins::FarAbove) {
             bins.highest = bins.above == 0 ? value : std::max(bins.highest, value);
             ++bins.above;
         } else {
-            ++bins.counts[std::size_t(std::floor((value - bins.start) / width))];
+            ++bins.counts[slot];
         }
     }
     return bins;

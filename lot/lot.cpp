@@ -246,7 +246,7 @@ std::string StatusText(RowStatus status, std::string_view column, std::string_vi
     case RowStatus::Ok:
         return "ok";
     case RowStatus::NoResult:
-        return "no result";
+        return text.empty() ? "no result" : "no result: " + std::string(text);
     case RowStatus::Overflow:
         return "overflow";
     case RowStatus::OutOfRange:
@@ -544,7 +544,8 @@ void DensityLot::check(std::span<const std::string_view> cells, PackageEvaluator
     case PackageStatus::NoRoomForYarn:
     case PackageStatus::NoYarnWeight:
         outcome.status = RowStatus::NoResult;
-        break;
+        outcome.statusText = StatusText(outcome.status, {}, NoResultReason(result.status));
+        return;
     case PackageStatus::Overflow:
         outcome.status = RowStatus::Overflow;
         break;

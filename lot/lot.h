@@ -125,8 +125,8 @@ private:
     bool m_hasConical = false;
 };
 
-// The status column's text: ok, no result, overflow, out of range, or invalid
-// with the column and its text.
+// The status column's text: ok, no result with its reason as `text`, overflow,
+// out of range, or invalid with the column and its text.
 std::string StatusText(RowStatus status, std::string_view column = {}, std::string_view text = {});
 
 // One row of a lot as it has been checked.

@@ -42,6 +42,13 @@ FieldText Widened(std::string_view bytes)
 
 } // namespace
 
+std::string_view NoResultReason(PackageStatus status)
+{
+    // In the calculators' own words, so that a row says what its values would
+    // show in the calculator.
+    return status == PackageStatus::NoYarnWeight ? "no yarn weight" : "no room for yarn";
+}
+
 std::span<const std::string_view> ValueNames(Shape shape)
 {
     if (shape == Shape::Cylindrical)

@@ -22,6 +22,10 @@ enum class PackageStatus {
     Invalid,  // a value that is no number in the command's strict form
 };
 
+// Why a package of `status` NoRoomForYarn or NoYarnWeight gives no result, in
+// the words of the calculators' result: "no room for yarn", "no yarn weight".
+std::string_view NoResultReason(PackageStatus status);
+
 struct PackageResult {
     PackageStatus status = PackageStatus::Invalid;
     std::string density;          // the result field's text; empty without a result

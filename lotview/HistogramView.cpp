@@ -53,6 +53,39 @@ double AboveSlot(const lot::Bins &bins)
     return bins.highEdge(bins.counts.size() - 1) + 0.6 * bins.width;
 }
 
+// Where a bin, or the bar of the far densities, is drawn: from, to.
+std::pair<double, double> SlotDrawn(const lot::Bins &bins, std::size_t slot)
+{
+    if (slot == lot::Bins::FarBelow)
+        return {BelowSlot(bins), BelowSlot(bins) + bins.width};
+    if (slot == lot::Bins::FarAbove)
+        return {AboveSlot(bins), AboveSlot(bins) + bins.width};
+    return {bins.lowEdge(slot), bins.highEdge(slot)};
+}
+
+std::uint64_t SlotCount(const lot::Bins &bins, std::size_t slot)
+{
+    if (slot == lot::Bins::FarBelow)
+        return bins.below;
+    if (slot == lot::Bins::FarAbove)
+        return bins.above;
+    return slot < bins.counts.size() ? bins.counts[slot] : 0;
+}
+
+// The bars from left to right, the far densities' among them where there are
+// any.
+std::vector<std::size_t> Slots(const lot::Bins &bins)
+{
+    std::vector<std::size_t> bars;
+    if (bins.below)
+        bars.push_back(lot::Bins::FarBelow);
+    for (std::size_t i = 0; i < bins.counts.size(); ++i)
+        bars.push_back(i);
+    if (bins.above)
+        bars.push_back(lot::Bins::FarAbove);
+    return bars;
+}
+
 // A step between labels of 1, 2 or 5 times a power of ten, wide enough for
 // `labels` labels at most over `span`.
 double TickStep(double span, double labels)
@@ -94,12 +127,15 @@ Frame FrameFor(const QRectF &area, const HistogramPicture &picture, const QFont 
     return frame;
 }
 
-// Whether a bin lies outside the band, by its middle.
+// Whether a bin lies outside the band, by the middle of the densities it
+// holds; with the band's limits on its edges (lot::Bins::closedAt), each bin
+// lies wholly inside or wholly outside.
 bool OutsideBand(const lot::Bins &bins, std::size_t i, const Band &band)
 {
-    const double middle = (bins.lowEdge(i) + bins.highEdge(i)) / 2.0;
+    const auto [first, past] = bins.held(i);
+    const double middle = (first + past - 1.0) / 2.0;
     return (band.low && middle < lot::Tenths(*band.low)) ||
-           (band.high && middle > lot::Tenths(*band.high) + 1.0);
+           (band.high && middle > lot::Tenths(*band.high));
 }
 
 // The band behind everything, its limits drawn as lines so that it is seen
@@ -112,7 +148,12 @@ void DrawBand(QPainter &painter, const Frame &frame, const HistogramPicture &pic
         return;
     const QRectF &plot = frame.plot;
     const qreal from = band.low ? frame.x(lot::Tenths(*band.low)) : plot.left();
-    const qreal to = band.high ? frame.x(lot::Tenths(*band.high) + 1.0) : plot.right();
+    // On the edge the upper limit closes, else where the next density would
+    // begin.
+    const double high = band.high ? lot::Tenths(*band.high) : 0.0;
+    const qreal to = !band.high              ? plot.right()
+                     : picture.bins.closedAt ? frame.x(high)
+                                             : frame.x(high + 1.0);
     const QRectF shaded =
         QRectF(QPointF(from, plot.top()), QPointF(to, plot.bottom())).intersected(plot);
     QColor colour = palette.color(QPalette::Highlight);
@@ -159,8 +200,9 @@ void DrawBars(QPainter &painter, const Frame &frame, const HistogramPicture &pic
     }
     // The far densities, each group with its count and its farthest value.
     const QFontMetricsF metrics(painter.font());
-    const auto far = [&](double slot, std::uint64_t count, double farthest) {
-        bar(slot, slot + bins.width, count, true, false);
+    const auto far = [&](std::size_t which, std::uint64_t count, double farthest) {
+        const double slot = SlotDrawn(bins, which).first;
+        bar(slot, slot + bins.width, count, true, picture.selected == which);
         painter.setPen(text);
         const QString label = QLocale().toString(qulonglong(count));
         const qreal middle = frame.x(slot + bins.width / 2);
@@ -173,9 +215,9 @@ void DrawBars(QPainter &painter, const Frame &frame, const HistogramPicture &pic
                          value);
     };
     if (bins.below)
-        far(BelowSlot(bins), bins.below, bins.lowest);
+        far(lot::Bins::FarBelow, bins.below, bins.lowest);
     if (bins.above)
-        far(AboveSlot(bins), bins.above, bins.highest);
+        far(lot::Bins::FarAbove, bins.above, bins.highest);
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -297,17 +339,28 @@ std::optional<std::size_t> BinAt(const QRectF &area, const HistogramPicture &pic
         return std::nullopt;
     const double tenths =
         frame.first + (x - frame.plot.left()) / frame.plot.width() * (frame.last - frame.first);
-    // The far densities' bars lie beyond the bins and filter nothing.
+    for (const std::size_t far : {lot::Bins::FarBelow, lot::Bins::FarAbove}) {
+        const auto [from, to] = SlotDrawn(bins, far);
+        if (SlotCount(bins, far) != 0 && tenths >= from && tenths < to)
+            return far;
+    }
     if (tenths < bins.start || tenths >= bins.highEdge(bins.counts.size() - 1))
         return std::nullopt;
     const auto i = std::size_t(std::floor((tenths - bins.start) / bins.width));
     return std::min(i, bins.counts.size() - 1);
 }
 
-QString BinRange(const lot::Bins &bins, std::size_t i)
+QString BinRange(const lot::Bins &bins, std::size_t slot)
 {
+    if (slot == lot::Bins::FarBelow)
+        return QStringLiteral("far below the others, down to %1 g/dm3")
+            .arg(DensityText(bins.lowest / 10.0));
+    if (slot == lot::Bins::FarAbove)
+        return QStringLiteral("far above the others, up to %1 g/dm3")
+            .arg(DensityText(bins.highest / 10.0));
+    const auto [first, past] = bins.held(slot);
     return QStringLiteral("%1 to %2 g/dm3")
-        .arg(DensityText(bins.lowEdge(i) / 10.0), DensityText((bins.highEdge(i) - 1.0) / 10.0));
+        .arg(DensityText(first / 10.0), DensityText((past - 1.0) / 10.0));
 }
 
 QString HistogramDescription(const HistogramPicture &picture)
@@ -378,10 +431,11 @@ bool HistogramView::event(QEvent *event)
         const std::optional<std::size_t> bin =
             BinAt(QRectF(rect()), m_picture, font(), help->pos().x());
         if (bin) {
-            QToolTip::showText(help->globalPos(),
-                               QStringLiteral("%1: %2").arg(BinRange(m_picture.bins, *bin),
-                                                            Packages(m_picture.bins.counts[*bin])),
-                               this);
+            QToolTip::showText(
+                help->globalPos(),
+                QStringLiteral("%1: %2").arg(BinRange(m_picture.bins, *bin),
+                                             Packages(SlotCount(m_picture.bins, *bin))),
+                this);
         } else {
             QToolTip::hideText();
             event->ignore();
@@ -402,11 +456,10 @@ void HistogramView::paintEvent(QPaintEvent *)
         option.rect = rect().adjusted(1, 1, -1, -1);
         if (m_cursor) {
             const Frame frame = FrameFor(QRectF(rect()), m_picture, font());
-            option.rect =
-                QRectF(QPointF(frame.x(m_picture.bins.lowEdge(*m_cursor)) - 2, frame.plot.top()),
-                       QPointF(frame.x(m_picture.bins.highEdge(*m_cursor)) + 2,
-                               frame.plot.bottom() + 2))
-                    .toAlignedRect();
+            const auto [from, to] = SlotDrawn(m_picture.bins, *m_cursor);
+            option.rect = QRectF(QPointF(frame.x(from) - 2, frame.plot.top()),
+                                 QPointF(frame.x(to) + 2, frame.plot.bottom() + 2))
+                              .toAlignedRect();
         }
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
     }
@@ -418,7 +471,7 @@ void HistogramView::mouseReleaseEvent(QMouseEvent *event)
         return QWidget::mouseReleaseEvent(event);
     const std::optional<std::size_t> bin =
         BinAt(QRectF(rect()), m_picture, font(), event->position().x());
-    if (bin && m_picture.bins.counts[*bin] == 0)
+    if (bin && SlotCount(m_picture.bins, *bin) == 0)
         return;
     m_cursor = bin;
     choose(bin == m_picture.selected ? std::nullopt : bin);
@@ -426,21 +479,23 @@ void HistogramView::mouseReleaseEvent(QMouseEvent *event)
 
 void HistogramView::keyPressEvent(QKeyEvent *event)
 {
-    const std::size_t count = m_picture.bins.counts.size();
-    if (count == 0)
+    const std::vector<std::size_t> bars = Slots(m_picture.bins);
+    if (bars.empty())
         return QWidget::keyPressEvent(event);
+    const auto at = m_cursor ? std::ranges::find(bars, *m_cursor) : bars.end();
+    const auto place = std::size_t(at - bars.begin());
     switch (event->key()) {
     case Qt::Key_Left:
-        m_cursor = m_cursor && *m_cursor > 0 ? *m_cursor - 1 : 0;
+        m_cursor = at != bars.end() && place > 0 ? bars[place - 1] : bars.front();
         break;
     case Qt::Key_Right:
-        m_cursor = m_cursor ? std::min(*m_cursor + 1, count - 1) : 0;
+        m_cursor = at != bars.end() ? bars[std::min(place + 1, bars.size() - 1)] : bars.front();
         break;
     case Qt::Key_Home:
-        m_cursor = 0;
+        m_cursor = bars.front();
         break;
     case Qt::Key_End:
-        m_cursor = count - 1;
+        m_cursor = bars.back();
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -458,8 +513,8 @@ void HistogramView::keyPressEvent(QKeyEvent *event)
         return QWidget::keyPressEvent(event);
     }
     // The bar stood on is announced as the tooltip would show it.
-    const QString said = QStringLiteral("%1: %2").arg(BinRange(m_picture.bins, *m_cursor),
-                                                      Packages(m_picture.bins.counts[*m_cursor]));
+    const QString said = QStringLiteral("%1: %2").arg(
+        BinRange(m_picture.bins, *m_cursor), Packages(SlotCount(m_picture.bins, *m_cursor)));
     setAccessibleName(QStringLiteral("Histogram of the densities, %1").arg(said));
     QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);

@@ -22,7 +22,7 @@ struct HistogramPicture {
     Band band;
     std::optional<double> mean; // with the standard deviation: the ±2 SD marks
     double deviation = 0.0;
-    std::optional<std::size_t> selected;
+    std::optional<std::size_t> selected; // a bin, or lot::Bins::FarBelow, FarAbove
 };
 
 // Draws `picture` into `area` in the colours of `palette` and in `font`:
@@ -31,12 +31,14 @@ struct HistogramPicture {
 void DrawHistogram(QPainter &painter, const QRectF &area, const HistogramPicture &picture,
                    const QPalette &palette, const QFont &font);
 
-// The bin under `x` in an area drawn as DrawHistogram draws it.
+// The bin under `x` in an area drawn as DrawHistogram draws it, or the far
+// densities' bar there (lot::Bins::FarBelow, FarAbove).
 std::optional<std::size_t> BinAt(const QRectF &area, const HistogramPicture &picture,
                                  const QFont &font, qreal x);
 
-// A bin's range in the user's separators, "180.0 to 180.5 g/dm3".
-QString BinRange(const lot::Bins &bins, std::size_t i);
+// A bin's range in the user's separators, "180.0 to 180.5 g/dm3", or the far
+// densities' farthest.
+QString BinRange(const lot::Bins &bins, std::size_t slot);
 // Every bin with its count, for assistive technology and the report.
 QString HistogramDescription(const HistogramPicture &picture);
 

@@ -42,6 +42,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <cmath>
+
 #if defined(VARLO_HAVE_PRINT_SUPPORT)
 #include <QtPrintSupport/qtprintsupportglobal.h>
 #if QT_CONFIG(printdialog)
@@ -321,7 +323,7 @@ void TLotForm::loaderFinished()
     if (!loader->separatorHint().isEmpty())
         m_loadingLabel->setText(m_loadingLabel->text() + QStringLiteral(". ") +
                                 loader->separatorHint());
-    m_model->setLot(std::move(lot));
+    m_model->setLot(std::move(lot), loader->takeFileOrder());
     updatePartialMark();
     // Until the summary below arrives, one asked for is this lot's.
     m_summary.reset();
@@ -580,8 +582,9 @@ const lot::LotSummary &TLotForm::summary()
 
 void TLotForm::binChosen(std::optional<std::size_t> bin)
 {
-    if (bin && *bin < m_bins.counts.size())
-        m_model->setDensityFilter(std::pair(m_bins.lowEdge(*bin), m_bins.highEdge(*bin)));
+    if (bin &&
+        (*bin < m_bins.counts.size() || *bin == lot::Bins::FarBelow || *bin == lot::Bins::FarAbove))
+        m_model->setDensityFilter(m_bins.held(*bin));
     else
         m_model->setDensityFilter(std::nullopt);
     updateFilterLabel();
@@ -610,8 +613,12 @@ void TLotForm::updateHistogram()
     }
     if (const auto &filter = m_model->densityFilter()) {
         for (std::size_t i = 0; i < m_bins.counts.size(); ++i) {
-            if (m_bins.lowEdge(i) == filter->first)
+            if (m_bins.held(i) == *filter)
                 picture.selected = i;
+        }
+        for (const std::size_t far : {lot::Bins::FarBelow, lot::Bins::FarAbove}) {
+            if (m_bins.held(far) == *filter)
+                picture.selected = far;
         }
     }
     m_ui->histogram->setPicture(picture);
@@ -685,9 +692,17 @@ void TLotForm::updateFilterLabel()
     QString text =
         QStringLiteral("%L1 of %2").arg(m_model->rowCount()).arg(RowsInWords(lot->rowCount()));
     if (const auto &range = m_model->densityFilter()) {
-        text +=
-            QStringLiteral(", densities %1 to %2 g/dm3")
-                .arg(DensityText(range->first / 10.0), DensityText((range->second - 1.0) / 10.0));
+        // The far densities' bars hold all below or above the bins.
+        if (std::isinf(range->first))
+            text +=
+                QStringLiteral(", densities below %1 g/dm3").arg(DensityText(range->second / 10.0));
+        else if (std::isinf(range->second))
+            text +=
+                QStringLiteral(", densities from %1 g/dm3").arg(DensityText(range->first / 10.0));
+        else
+            text += QStringLiteral(", densities %1 to %2 g/dm3")
+                        .arg(DensityText(range->first / 10.0),
+                             DensityText((range->second - 1.0) / 10.0));
     }
     if (const auto &group = m_model->groupFilter()) {
         QStringList cells;
@@ -705,10 +720,11 @@ void TLotForm::updateFilterLabel()
 void TLotForm::updateActions()
 {
     const bool lot = hasLot();
-    m_ui->exportCsvAction->setEnabled(lot);
-    m_ui->exportReportAction->setEnabled(lot);
+    const bool exportable = lot && !m_export;
+    m_ui->exportCsvAction->setEnabled(exportable);
+    m_ui->exportReportAction->setEnabled(exportable);
     m_ui->exportHistogramAction->setEnabled(lot);
-    m_ui->printAction->setEnabled(lot);
+    m_ui->printAction->setEnabled(exportable);
     m_ui->copyAction->setEnabled(lot);
 }
 
@@ -842,10 +858,17 @@ QString TLotForm::exportCsv(const QString &path)
     output::TargetFile target(path);
     if (!target.open())
         return target.error();
-    const QString error = WriteCommandOutput(
-        lot->source, m_model->band(),
-        [&target](std::string_view bytes) { return target.write(bytes); }, lot->fingerprint);
-    if (!error.isEmpty()) {
+    // The target is written on the export's thread but completed here, and
+    // only once the export was not cancelled.
+    const QString error = readForExport(
+        QStringLiteral("Exporting %1…").arg(lot->fileName),
+        [&target, source = lot->source, band = m_model->band(),
+         fingerprint = lot->fingerprint](const ReadProgress &progress) {
+            return WriteCommandOutput(
+                source, band, [&target](std::string_view bytes) { return target.write(bytes); },
+                fingerprint, progress);
+        });
+    if (!error.isEmpty() || m_exportCancelled) {
         const QString reason = target.error().isEmpty() ? error : target.error();
         target.cancel();
         return reason;
@@ -858,10 +881,6 @@ QString TLotForm::exportCsv(const QString &path)
 QString TLotForm::reportContent(ReportContent &content)
 {
     const auto &lot = m_model->lot();
-    // The report's SHA-256 is worked out only now, from a reading of the file
-    // checked to hold the bytes loaded: the figures below are from those.
-    if (QString error = FileSha256(lot->source, lot->fingerprint, content.sha256); !error.isEmpty())
-        return error;
     content.fileName = lot->fileName;
     content.date = QDateTime::currentDateTime();
     content.band = m_model->band().range();
@@ -910,7 +929,32 @@ QString TLotForm::reportContent(ReportContent &content)
     });
     for (auto it = outside.begin(); it != listed; ++it)
         content.outOfBand.push_back(rowOf(it->second));
-    return {};
+    // The report's SHA-256 is worked out only now, from a reading of the file
+    // checked to hold the bytes loaded: the figures above are from those.
+    return readForExport(QStringLiteral("Checking %1 for the report…").arg(lot->fileName),
+                         [source = lot->source, fingerprint = lot->fingerprint,
+                          &sha256 = content.sha256](const ReadProgress &progress) {
+                             return FileSha256(source, fingerprint, sha256, progress);
+                         });
+}
+
+QString TLotForm::readForExport(const QString &label, LotExport::Reading reading)
+{
+    m_exportCancelled = false;
+    if (m_export)
+        return QStringLiteral("another export is still being written");
+    LotExport job(std::move(reading), this);
+    m_export = &job;
+    updateActions();
+    const QString error = job.runOver(*this, label);
+    m_export = nullptr;
+    updateActions();
+    m_exportCancelled = job.cancelled();
+    if (m_closeAfterExport) {
+        m_closeAfterExport = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    return m_exportCancelled ? QStringLiteral("cancelled") : error;
 }
 
 QString TLotForm::exportReport(const QString &path)
@@ -985,7 +1029,7 @@ void TLotForm::exportCsvActionTrigger()
         QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
-    if (const QString error = exportCsv(path); !error.isEmpty())
+    if (const QString error = exportCsv(path); !error.isEmpty() && !m_exportCancelled)
         reportProblem(QStringLiteral("The CSV file was not written"), error);
 }
 
@@ -998,7 +1042,7 @@ void TLotForm::exportReportActionTrigger()
                                                       QStringLiteral("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (const QString error = exportReport(path); !error.isEmpty())
+    if (const QString error = exportReport(path); !error.isEmpty() && !m_exportCancelled)
         reportProblem(QStringLiteral("The report was not written"), error);
 }
 
@@ -1037,7 +1081,8 @@ void TLotForm::printActionTrigger()
         return;
     ReportContent content;
     if (QString error = reportContent(content); !error.isEmpty()) {
-        reportProblem(QStringLiteral("The report was not printed"), error);
+        if (!m_exportCancelled)
+            reportProblem(QStringLiteral("The report was not printed"), error);
         return;
     }
     QPainter painter;
@@ -1063,6 +1108,13 @@ void TLotForm::copyActionTrigger()
 
 void TLotForm::closeEvent(QCloseEvent *event)
 {
+    // The export still waited for goes first; the window closes after it.
+    if (m_export) {
+        m_export->cancel();
+        m_closeAfterExport = true;
+        event->ignore();
+        return;
+    }
     if (m_loader)
         m_loader->cancel();
     QMainWindow::closeEvent(event);

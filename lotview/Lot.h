@@ -3,6 +3,7 @@
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
 #include "lotview/HistogramView.h"
+#include "lotview/LotExport.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotModel.h"
 #include "lotview/NamedBands.h"
@@ -70,11 +71,15 @@ public:
     // Reads the clipboard's text as a lot, here or beside as Open does.
     void pasteLotActionTrigger();
 
-    // The file operations without their dialogs; each returns an error
-    // message, empty when it succeeded.
+    // The file operations without their file dialogs; each returns an error
+    // message, empty when it succeeded. Those that read the lot file again
+    // do it on a thread of their own while the window waits, with their
+    // progress and a Cancel; a Cancel leaves the target as it was.
     QString exportCsv(const QString &path);
     QString exportReport(const QString &path);
     QString exportHistogram(const QString &path);
+    // Whether the last export or report ended with the user's Cancel.
+    bool exportCancelled() const { return m_exportCancelled; }
     // Keeps the band in the fields under `name` and chooses it; an error
     // message, empty when it succeeded.
     QString keepBand(const QString &name);
@@ -128,6 +133,9 @@ private:
     void openReplacingOrBeside(const LotSource &source);
     // Fills `content` for the lot shown; returns an error message, or empty.
     QString reportContent(ReportContent &content);
+    // Runs `reading` as a LotExport while the window waits, its progress and
+    // a Cancel under `label`; returns its error, or empty.
+    QString readForExport(const QString &label, LotExport::Reading reading);
     // What an exported histogram says it shows: the lot, its band, its figures.
     QString histogramCaption();
     void reportProblem(const QString &what, const QString &message);
@@ -142,6 +150,9 @@ private:
     QPushButton *m_cancelButton;
     QLabel *m_loadingLabel;
     QPointer<LotLoader> m_loader;
+    QPointer<LotExport> m_export;
+    bool m_exportCancelled = false;
+    bool m_closeAfterExport = false;
     // The histogram's bins width in tenths, empty for bins from the data.
     std::optional<double> binWidth() const;
 

@@ -2,6 +2,7 @@
 
 #include "lotview/Lot.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +19,28 @@ namespace varlo::lotview
 
 namespace
 {
+
+// Where a lot window opened beside `beside` goes: a step down and to the
+// right of it, and a step further while another lot window already stands
+// there, so that none is hidden exactly under another (every window opened
+// from the main window steps off the same corner).
+QPoint BesidePosition(const QWidget &beside)
+{
+    const int step = beside.fontMetrics().height() * 2;
+    QPoint at = beside.window()->frameGeometry().topLeft() + QPoint(step, step);
+    const auto taken = [step](QPoint corner) {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TLotForm *>(widget) && widget->isVisible() &&
+                (widget->frameGeometry().topLeft() - corner).manhattanLength() < step)
+                return true;
+        }
+        return false;
+    };
+    // As many steps as there are windows at most.
+    for (qsizetype tries = QApplication::topLevelWidgets().size(); tries > 0 && taken(at); --tries)
+        at += QPoint(step, step);
+    return at;
+}
 
 QStringList LocalFiles(const QMimeData *mime)
 {
@@ -123,10 +146,8 @@ TLotForm *OpenLotWindow(const LotSource &source, QWidget *beside, const Band &ba
 {
     auto *window = new TLotForm;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (beside) {
-        const QPoint offset(beside->fontMetrics().height() * 2, beside->fontMetrics().height() * 2);
-        window->move(beside->window()->frameGeometry().topLeft() + offset);
-    }
+    if (beside)
+        window->move(BesidePosition(*beside));
     window->show();
     window->openSource(source, band);
     return window;

@@ -6,14 +6,11 @@
 #include "lotview/LotText.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <array>
-#include <exception>
-#include <new>
 
 namespace varlo::lotview
 {
@@ -22,7 +19,6 @@ namespace
 {
 
 constexpr std::size_t FingerprintBuffers = 4;
-constexpr qint64 ProgressInterval = 100; // ms
 
 // The hint for a lot most of whose rows are invalid: the first value column
 // most of whose cells the other decimal separator would read.
@@ -53,55 +49,50 @@ QString SeparatorHint(const LotTable &lot, const lot::LotSummary &summary,
 
 LotLoader::LotLoader(LotSource source, const Band &band, std::optional<double> binWidth,
                      QObject *parent)
-    : QThread(parent), m_source(std::move(source)), m_band(band), m_binWidth(binWidth)
+    : LotThread(parent), m_source(std::move(source)), m_band(band), m_binWidth(binWidth)
 {
 }
 
 LotLoader::~LotLoader()
 {
-    cancel();
-    wait();
+    stop();
 }
 
 std::shared_ptr<LotTable> LotLoader::takeLot()
 {
-    if (m_cancelled)
+    if (cancelled())
         return {};
     return std::move(m_lot);
 }
 
-void LotLoader::run()
+void LotLoader::work()
 {
-    // Whatever goes wrong becomes the window's message: an exception that
-    // left this thread would end the whole program.
     try {
         load();
-        return;
-    } catch (const std::bad_alloc &) {
-        m_error = QStringLiteral("the lot does not fit in memory");
-    } catch (const std::exception &error) {
-        m_error = QStringLiteral("an unexpected fault: %1").arg(QString::fromUtf8(error.what()));
     } catch (...) {
-        m_error = QStringLiteral("an unexpected fault");
+        m_lot.reset();
+        throw;
     }
-    m_lot.reset();
 }
 
 void LotLoader::load()
 {
-    const std::unique_ptr<QIODevice> file = m_source.open(m_error);
-    if (!file)
+    QString openError;
+    const std::unique_ptr<QIODevice> file = m_source.open(openError);
+    if (!file) {
+        setError(openError);
         return;
+    }
     auto lot = std::make_shared<LotTable>();
     lot->source = m_source;
     if (!m_source.isPasted())
         lot->source.path = lot->path = QFileInfo(m_source.path).absoluteFilePath();
     lot->fileName = m_source.name();
     const std::optional<lot::LotSummary> unbanded = readRows(*file, *lot);
-    if (!unbanded || m_cancelled)
+    if (!unbanded || cancelled())
         return;
     workOut(*lot, *unbanded);
-    if (!m_cancelled)
+    if (!cancelled())
         m_lot = std::move(lot);
 }
 
@@ -123,8 +114,6 @@ std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lo
                        [&lot](const RowResult &row) { lot.append(row); },
                        ReadingOptions(m_source, {}));
     LotText text(m_encoding);
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
     qint64 done = 0;
     // Set when a fault stops the reading: the rows before it are shown, and
     // the rest of the file is read for its fingerprint alone.
@@ -135,17 +124,17 @@ std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lo
             work();
             return true;
         } catch (const lot::LotHeaderError &error) {
-            m_error = QString::fromStdString(error.what());
+            setError(QString::fromStdString(error.what()));
             m_headerRefused = true;
             return false;
         } catch (const lot::LotError &error) {
-            m_error = QString::fromStdString(error.what());
+            setError(QString::fromStdString(error.what()));
             stopped = true;
             return reading.hasHeader();
         }
     };
     for (std::size_t chunks = 0;; ++chunks) {
-        if (m_cancelled)
+        if (cancelled())
             return std::nullopt;
         while (fingerprinting.pending() >= FingerprintBuffers)
             fingerprinting.waitOldest();
@@ -153,7 +142,7 @@ std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lo
         chunk.resize(qsizetype(lot::ReadChunkBytes));
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0) {
-            m_error = file.errorString();
+            setError(file.errorString());
             return std::nullopt;
         }
         if (got == 0)
@@ -167,10 +156,7 @@ std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lo
         done += got;
         if (!stopped && !step([&] { reading.feed(text.decode(bytes)); }))
             return std::nullopt;
-        if (sinceProgress.elapsed() >= ProgressInterval) {
-            emit progressed(done, size, lot.rowCount());
-            sinceProgress.restart();
-        }
+        progress(done, size, lot.rowCount());
     }
     if (!stopped && !step([&] {
             reading.feed(text.finish());
@@ -178,7 +164,7 @@ std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lo
         }))
         return std::nullopt;
     if (!reading.hasHeader()) {
-        m_error = QStringLiteral("no header row");
+        setError(QStringLiteral("no header row"));
         return std::nullopt;
     }
     while (fingerprinting.pending() > 0)
@@ -188,8 +174,8 @@ std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lo
     m_readAsWindows1252 = text.readAsWindows1252();
     m_separatorHint = SeparatorHint(lot, reading.summary(), reading.separators());
     if (stopped)
-        lot.stoppedBy = m_error;
-    emit progressed(done, size, lot.rowCount());
+        lot.stoppedBy = error();
+    progress(done, size, lot.rowCount(), true);
     return reading.summary();
 }
 
@@ -197,11 +183,12 @@ void LotLoader::workOut(const LotTable &lot, const lot::LotSummary &unbanded)
 {
     const std::optional<lot::DensityRange> range = m_band.range();
     m_bins = lot::MakeLotBins(lot.densityTenths(), m_binWidth, range ? &*range : nullptr);
-    if (m_cancelled)
+    if (cancelled())
         return;
     // Without a band, the reading's own summary is the lot's: one pass over
     // a million rows fewer.
     m_summary = m_band.range() ? lot.summary(m_band) : unbanded;
+    m_fileOrder = LotModel::FileOrder(lot.rowCount());
 }
 
 } // namespace varlo::lotview

@@ -3,26 +3,24 @@
 // moc cannot parse the standard library headers these bring.
 #ifndef Q_MOC_RUN
 #include "lot/histogram_bins.h"
+#include "lotview/LotModel.h"
 #include "lotview/LotSource.h"
 #include "lotview/LotTable.h"
 #endif
 
+#include "lotview/LotThread.h"
+
 #include <QString>
-#include <QThread>
 
-class QFile;
-
-#include <atomic>
 #include <memory>
 #include <optional>
 
 namespace varlo::lotview
 {
 
-// Reads a lot file on a thread of its own, so the window stays responsive.
-// Progress comes as signals a few times a second; the result is taken once
+// Reads a lot file on a thread of its own; the result is taken once
 // finished() has been emitted.
-class LotLoader : public QThread
+class LotLoader final : public LotThread
 {
     Q_OBJECT
 
@@ -51,29 +49,21 @@ public:
     // After finished(): whether the header was refused (nothing was read).
     bool headerRefused() const { return m_headerRefused; }
 
-    // Final: once called, takeLot() gives nothing, wherever the reading was.
-    void cancel() { m_cancelled = true; }
-    bool cancelled() const { return m_cancelled; }
     // After finished(): the lot, or empty with error() saying why (or with
-    // cancelled() when the user stopped it). A lot with an error holds the
-    // rows before the fault that stopped the reading. Every fault of the
-    // reading ends here, as an error, never beyond the thread.
+    // cancelled() when the user stopped it, wherever the reading was). A lot
+    // with an error holds the rows before the fault that stopped the reading.
     std::shared_ptr<LotTable> takeLot();
-    const QString &error() const { return m_error; }
     const QString &path() const { return m_source.path; }
     const LotSource &source() const { return m_source; }
     const Band &band() const { return m_band; }
     const lot::LotSummary &summary() const { return m_summary; }
     const std::optional<double> &binWidth() const { return m_binWidth; }
     const lot::Bins &bins() const { return m_bins; }
-
-signals:
-    void progressed(qint64 bytesRead, qint64 bytesTotal, quint64 rows);
-
-protected:
-    void run() override;
+    // After finished(): the lot's rows in file order, for LotModel::setLot().
+    LotModel::RowOrder takeFileOrder() { return std::move(m_fileOrder); }
 
 private:
+    void work() override;
     void load();
     // Reads the file into `lot`, fingerprinted; the reading's own summary
     // (without a band) when there is a lot to show, and empty otherwise.
@@ -90,9 +80,8 @@ private:
     std::optional<double> m_binWidth;
     lot::LotSummary m_summary;
     lot::Bins m_bins;
-    std::atomic<bool> m_cancelled = false;
+    LotModel::RowOrder m_fileOrder;
     std::shared_ptr<LotTable> m_lot;
-    QString m_error;
 };
 
 } // namespace varlo::lotview

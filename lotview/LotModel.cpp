@@ -59,7 +59,14 @@ LotModel::LotModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
-void LotModel::setLot(std::shared_ptr<const LotTable> lot)
+LotModel::RowOrder LotModel::FileOrder(std::size_t rows)
+{
+    RowOrder order(rows);
+    std::iota(order.begin(), order.end(), std::uint32_t(0));
+    return order;
+}
+
+void LotModel::setLot(std::shared_ptr<const LotTable> lot, RowOrder fileOrder)
 {
     beginResetModel();
     m_lot = std::move(lot);
@@ -73,8 +80,8 @@ void LotModel::setLot(std::shared_ptr<const LotTable> lot)
                 m_order.push_back(std::uint32_t(i));
         }
     } else if (m_lot) {
-        m_order.resize(m_lot->rowCount());
-        std::iota(m_order.begin(), m_order.end(), std::uint32_t(0));
+        m_order = fileOrder.size() == m_lot->rowCount() ? std::move(fileOrder)
+                                                        : FileOrder(m_lot->rowCount());
     }
     endResetModel();
 }

@@ -31,7 +31,12 @@ public:
 
     explicit LotModel(QObject *parent = nullptr);
 
-    void setLot(std::shared_ptr<const LotTable> lot);
+    // The rows in file order, made ahead by the thread that read the lot:
+    // writing a million of them would hold the window a while.
+    using RowOrder = std::vector<std::uint32_t>;
+    static RowOrder FileOrder(std::size_t rows);
+    // `fileOrder` is FileOrder(lot's rows), or empty to have it made here.
+    void setLot(std::shared_ptr<const LotTable> lot, RowOrder fileOrder = {});
     const std::shared_ptr<const LotTable> &lot() const { return m_lot; }
     void setBand(const Band &band);
     const Band &band() const { return m_band; }
@@ -81,7 +86,7 @@ private:
     std::optional<GroupFilter> m_group;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::vector<std::uint32_t> m_order;
+    RowOrder m_order;
 };
 
 } // namespace varlo::lotview

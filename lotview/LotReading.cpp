@@ -137,9 +137,11 @@ QString ChangedFileMessage()
 
 // Reads the file at `path` through, chunk by chunk, into `take`; then checks
 // its bytes against `fingerprint` when one is given. Returns an error message,
-// or empty on success; `take` returns an error message to stop.
+// or empty on success; `take` returns an error message to stop, and so does
+// `progress` by returning false.
 QString ReadChecked(const LotSource &source, const QByteArray &fingerprint,
-                    const std::function<QString(QByteArrayView)> &take)
+                    const std::function<QString(QByteArrayView)> &take,
+                    const ReadProgress &progress)
 {
     QString openError;
     const std::unique_ptr<QIODevice> device = source.open(openError);
@@ -151,13 +153,18 @@ QString ReadChecked(const LotSource &source, const QByteArray &fingerprint,
     QIODevice &file = *device;
     QCryptographicHash hash(FingerprintHash);
     QByteArray chunk(qsizetype(lot::ReadChunkBytes), Qt::Uninitialized);
+    const qint64 total = file.size();
+    qint64 done = 0;
     for (;;) {
+        if (progress && !progress(done, total))
+            return QStringLiteral("cancelled");
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
             return QStringLiteral("the lot file %1 can no longer be read (%2); load it again")
                 .arg(QDir::toNativeSeparators(source.name()), file.errorString());
         if (got == 0)
             break;
+        done += got;
         const QByteArrayView bytes(chunk.constData(), got);
         if (!fingerprint.isEmpty())
             hash.addData(bytes);
@@ -173,18 +180,20 @@ QString ReadChecked(const LotSource &source, const QByteArray &fingerprint,
 
 QString WriteCommandOutput(const LotSource &source, const Band &band,
                            const std::function<bool(std::string_view)> &out,
-                           const QByteArray &expectedFingerprint)
+                           const QByteArray &expectedFingerprint, const ReadProgress &progress)
 {
     bool written = true;
     lot::DensityLot lot(ReadingOptions(source, band),
                         [&](std::string_view bytes) { written = written && out(bytes); });
     const QString notWritten = QStringLiteral("the file could not be written");
     try {
-        const QString error =
-            ReadChecked(source, expectedFingerprint, [&](QByteArrayView bytes) -> QString {
+        const QString error = ReadChecked(
+            source, expectedFingerprint,
+            [&](QByteArrayView bytes) -> QString {
                 lot.feed(std::string_view(bytes.data(), std::size_t(bytes.size())));
                 return written ? QString() : notWritten;
-            });
+            },
+            progress);
         if (!error.isEmpty())
             return error;
         lot.finish();
@@ -196,13 +205,17 @@ QString WriteCommandOutput(const LotSource &source, const Band &band,
     return written ? QString() : notWritten;
 }
 
-QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByteArray &sha256)
+QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByteArray &sha256,
+                   const ReadProgress &progress)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QString error = ReadChecked(source, fingerprint, [&hash](QByteArrayView bytes) {
-        hash.addData(bytes);
-        return QString();
-    });
+    const QString error = ReadChecked(
+        source, fingerprint,
+        [&hash](QByteArrayView bytes) {
+            hash.addData(bytes);
+            return QString();
+        },
+        progress);
     if (!error.isEmpty())
         return error;
     sha256 = hash.result();

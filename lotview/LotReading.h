@@ -102,18 +102,24 @@ private:
 // out only for the report, from a reading whose fingerprint matches.
 inline constexpr QCryptographicHash::Algorithm FingerprintHash = QCryptographicHash::Blake2b_256;
 
+// What a reading of a lot's bytes reports as it goes: the bytes read so far
+// and in all (0 when unknown); false to stop it.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Writes what varlo-density writes for the lot from `source` in `band` (for
 // pasted text, with --delimiter tab): its whole output through `out`. Returns an error message, or
 // empty on success. `expectedFingerprint`, when given, must match the bytes read; otherwise the
 // file has changed since it was loaded and an error says so. After an error, what went through
-// `out` is to be thrown away.
+// `out` is to be thrown away; likewise after `progress` stopped the reading.
 QString WriteCommandOutput(const LotSource &source, const Band &band,
                            const std::function<bool(std::string_view)> &out,
-                           const QByteArray &expectedFingerprint = {});
+                           const QByteArray &expectedFingerprint = {},
+                           const ReadProgress &progress = {});
 
 // The SHA-256 of the lot's bytes into `sha256`, if they still give
 // `fingerprint`. Returns an error message, or empty on success.
-QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByteArray &sha256);
+QString FileSha256(const LotSource &source, const QByteArray &fingerprint, QByteArray &sha256,
+                   const ReadProgress &progress = {});
 
 // A density, or a number of g/dm3 beside it, as the window shows it: one
 // decimal, in the user's separators.

@@ -72,8 +72,8 @@ private slots:
         for (const char *needed :
              {"Acceptance band: 360.0 to 372.0 g/dm3", "standard deviation 27.3 g/dm3", "D-2417",
               "invalid: package_diameter '18O'", "invalid: package_diameter '179,5'",
-              "invalid: yarn_weight '-1250'", "invalid: row has 11 cells", "no result",
-              "Rows out of band: 4 rows worst first", "Checked by"})
+              "invalid: yarn_weight '-1250'", "invalid: row has 11 cells",
+              "no result: no yarn weight", "Rows out of band: 4 rows worst first", "Checked by"})
             QVERIFY2(text.contains(QLatin1String(needed)), qPrintable(needed + (": " + text)));
         // Worst first: 462.0 lies 90 above, 347.9 12.1 below the band.
         const QString rows = text.section(QLatin1String("worst first"), 1);

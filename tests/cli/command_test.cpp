@@ -226,7 +226,7 @@ TEST(Command, LotFromStandardInputAndFromAFile)
         "lot;package_diameter;tube_diameter;traverse;yarn_weight;density;status\r\n"
         "A;180;60;150;1250;368,4;ok\r\n"
         "A;180;60;150;1500;442,1;out of range\r\n"
-        "A;180;180;150;1250;;no result\r\n";
+        "A;180;180;150;1250;;no result: no room for yarn\r\n";
     const std::string summary =
         "rows read: 3\nok: 1\nno result: 1\ninvalid: 0\noverflow: 0\n"
         "out of range: 1\nband: 350,0 to 440,0 g/dm3\ndensities: 2 of 3 rows (66,7 %)\n"

@@ -155,7 +155,7 @@ TEST(HistogramBins, LotBinsStandOnTheBandAndGatherTheFarOnes)
     EXPECT_EQ(bins.below, 1u);
     EXPECT_EQ(bins.lowest, 35.0);
     EXPECT_EQ(bins.above, 0u);
-    EXPECT_GT(bins.highEdge(bins.counts.size() - 1), 4620.0);
+    EXPECT_LT(bins.slotOf(4620.0), bins.counts.size());
     EXPECT_EQ(bins.total(), tenths.size());
 
     // A band beyond the data still shows both its limits.
@@ -167,6 +167,96 @@ TEST(HistogramBins, LotBinsStandOnTheBandAndGatherTheFarOnes)
     const Bins plain = MakeLotBins(Values{3680, 3691}, 5.0, nullptr);
     EXPECT_EQ(plain.start, 3680.0);
     EXPECT_EQ(plain.counts, (Counts{1, 0, 1}));
+}
+
+// With both limits of the band on edges, no bar holds densities from inside
+// and outside it: the width is a round one that divides the band, and the bin
+// ending on the upper limit holds the limit's own density, which the band
+// holds.
+TEST(HistogramBins, BothBandLimitsAreEdges)
+{
+    struct Case {
+        const char *name;
+        double low, high; // g/dm3
+        double rough;     // the width the data ask for, in tenths
+        double width;     // the width taken
+    };
+    const std::vector<Case> cases{
+        {"12 wide: 2 g/dm3 rather than 2.5", 360.0, 372.0, 21.0, 20.0},
+        {"80 wide takes 2.5 g/dm3", 350.0, 430.0, 21.0, 25.0},
+        {"13 wide: only 1 g/dm3 divides it under 13", 360.0, 373.0, 15.0, 10.0},
+        {"a width wider than the band: the widest that divides it", 360.0, 372.0, 300.0, 20.0},
+        {"12.5 wide: 2.5 g/dm3", 360.0, 372.5, 8.0, 25.0},
+        {"0.3 wide: 0.1 g/dm3", 360.0, 360.3, 2.0, 1.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double span = Tenths(c.high) - Tenths(c.low);
+        EXPECT_EQ(AlignedBinWidth(c.rough, span), c.width);
+    }
+    EXPECT_EQ(AlignedBinWidth(21.0, 0.0), 25.0); // without a band, as RoundBinWidth
+
+    // A lot around 368 in the band 360 to 372, 2 g/dm3 wide bins.
+    const Values tenths{3590, 3599, 3600, 3650, 3719, 3720, 3721, 3740, 3741, 3700};
+    const DensityRange band{360.0, 372.0};
+    const Bins bins = MakeLotBins(tenths, 20.0, &band);
+    ASSERT_EQ(bins.width, 20.0);
+    ASSERT_EQ(bins.closedAt, std::optional(3720.0));
+    EXPECT_EQ(std::fmod(3600.0 - bins.start, 20.0), 0.0);
+    EXPECT_EQ(std::fmod(3720.0 - bins.start, 20.0), 0.0);
+    // What each density's bin holds: inside the band, or outside it, whole.
+    for (const double value : tenths) {
+        SCOPED_TRACE(value);
+        const std::size_t slot = bins.slotOf(value);
+        ASSERT_LT(slot, bins.counts.size());
+        const auto [first, past] = bins.held(slot);
+        EXPECT_LE(first, value);
+        EXPECT_LT(value, past);
+        const bool inside = value >= 3600.0 && value <= 3720.0;
+        EXPECT_EQ(first >= 3600.0 && past - 1.0 <= 3720.0, inside);
+    }
+    // 372.0 lies in the bin drawn from 370.0 to 372.0, 372.1 and 374.0 in the
+    // next; 374.1 beyond.
+    EXPECT_EQ(bins.slotOf(3720), bins.slotOf(3700));
+    EXPECT_EQ(bins.slotOf(3721), bins.slotOf(3740));
+    EXPECT_EQ(bins.lowEdge(bins.slotOf(3721)), 3720.0);
+    EXPECT_EQ(bins.slotOf(3741), bins.slotOf(3721) + 1);
+    EXPECT_EQ(bins.total(), tenths.size());
+    Counts counted(bins.counts.size(), 0);
+    for (const double value : tenths)
+        ++counted[bins.slotOf(value)];
+    EXPECT_EQ(counted, bins.counts);
+
+    // The data's own width, made to divide the band.
+    const Bins own =
+        MakeLotBins(Values{3610, 3640, 3660, 3680, 3690, 3710, 3715}, std::nullopt, &band);
+    EXPECT_EQ(std::fmod(120.0, own.width), 0.0);
+    EXPECT_EQ(own.closedAt, std::optional(3720.0));
+    // An upper limit alone closes the bins too; a lower one alone closes none.
+    const DensityRange upper{0.0, 372.0};
+    const Bins onlyHigh = MakeLotBins(Values{3700, 3720, 3721}, 20.0, &upper);
+    EXPECT_EQ(onlyHigh.closedAt, std::optional(3720.0));
+    EXPECT_EQ(onlyHigh.slotOf(3720), onlyHigh.slotOf(3700));
+    EXPECT_NE(onlyHigh.slotOf(3721), onlyHigh.slotOf(3720));
+    const DensityRange lower{360.0, 0.0};
+    EXPECT_FALSE(MakeLotBins(Values{3700, 3720}, 20.0, &lower).closedAt);
+}
+
+// The far densities' bars hold everything beyond the bins, so that the table
+// can be filtered to them as to any bar.
+TEST(HistogramBins, FarSlotsHoldWhatLiesBeyondTheBins)
+{
+    const Values tenths{3680, 3672, 3675, 3690, 3661, 3684, 3679, 35, 9000};
+    const Bins bins = MakeLotBins(tenths, 10.0, nullptr);
+    ASSERT_EQ(bins.below, 1u);
+    ASSERT_EQ(bins.above, 1u);
+    EXPECT_EQ(bins.slotOf(35), Bins::FarBelow);
+    EXPECT_EQ(bins.slotOf(9000), Bins::FarAbove);
+    for (const std::size_t far : {Bins::FarBelow, Bins::FarAbove}) {
+        const auto [first, past] = bins.held(far);
+        for (const double value : tenths)
+            EXPECT_EQ(value >= first && value < past, bins.slotOf(value) == far) << value;
+    }
 }
 
 } // namespace

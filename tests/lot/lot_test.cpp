@@ -72,7 +72,7 @@ TEST(DensityLot, WorkedExamplesInBothSeparatorSettings)
         {CylindricalHeader, "152.9,60,155,1129.6", "152,9;60;155;1129,6", "469.1", "ok"},
         {CylindricalHeader, "180,,150,1250", "180;;150;1250", "327.5", "ok"},
         {CylindricalHeader, "180,60,150,\"1,250.0\"", "180;60;150;1.250,0", "368.4", "ok"},
-        {CylindricalHeader, "180,60,150,", "180;60;150;", "", "no result"},
+        {CylindricalHeader, "180,60,150,", "180;60;150;", "", "no result: no yarn weight"},
         {CylindricalHeader, "10000000000000,,10000000000000,1", "10000000000000;;10000000000000;1",
          "", "overflow"},
         {CylindricalHeader, "12a,60,150,1250", "12a;60;150;1250", "",
@@ -87,7 +87,8 @@ TEST(DensityLot, WorkedExamplesInBothSeparatorSettings)
          "ok"},
         {ConicalHeader, "200,160,150,,,1500", "200;160;150;;;1500", "391.4", "ok"},
         {ConicalHeader, "100,100,150,110,10,1000", "100;100;150;110;10;1000", "1524.8", "ok"},
-        {ConicalHeader, "80,60,150,110,90,1000", "80;60;150;110;90;1000", "", "no result"},
+        {ConicalHeader, "80,60,150,110,90,1000", "80;60;150;110;90;1000", "",
+         "no result: no room for yarn"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.point);
@@ -129,8 +130,9 @@ TEST(DensityLot, PassesEveryCellThroughAndKeepsTheRowOrder)
                                                     "operator", "density", "status"}));
     EXPECT_EQ(records[1], (std::vector<std::string>{"L7", "180", "p1", "60", "150", "1250",
                                                     "Smith, J.", "368.4", "ok"}));
-    EXPECT_EQ(records[2], (std::vector<std::string>{"L7", "180", "p2", "200", "150", "1250",
-                                                    "say \"hi\"", "", "no result"}));
+    EXPECT_EQ(records[2],
+              (std::vector<std::string>{"L7", "180", "p2", "200", "150", "1250", "say \"hi\"", "",
+                                        "no result: no room for yarn"}));
     // A short row is filled up; a long row keeps its surplus behind the status.
     // Neither is calculated: its cells may no longer stand under their names.
     EXPECT_EQ(records[3], (std::vector<std::string>{"L7", "180", "p3", "60", "150", "", "", "",
@@ -593,7 +595,7 @@ TEST(DensityLot, RangeMarksShownDensitiesOutside)
     EXPECT_EQ(records[2].at(4), "442.1");
     EXPECT_EQ(records[2].back(), "out of range");
     EXPECT_EQ(records[3].back(), "out of range");
-    EXPECT_EQ(records[4].back(), "no result");
+    EXPECT_EQ(records[4].back(), "no result: no room for yarn");
     EXPECT_EQ(run.summary.outOfRange, 2u);
     EXPECT_FALSE(run.summary.allOk());
 }

@@ -7,6 +7,7 @@
 #include "ui/Main.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -146,6 +147,41 @@ private slots:
         QVERIFY(!first->isLoading());
         QCOMPARE(first->model()->rowCount(), 18);
         QCOMPARE(LotWindows().size(), 2);
+        for (TLotForm *window : LotWindows())
+            window->close();
+    }
+
+    // Every window opened from the main window steps off the same corner; one
+    // for a file that cannot be read, opened after a good one, steps on rather
+    // than hide it exactly, and so does one opened beside the good one.
+    void windowsOpenedBesideTheSameWindowDoNotCoverEachOther()
+    {
+        QTemporaryDir directory;
+        const QString bad = directory.filePath("bad.csv");
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("lot,package\nA,1\n");
+        file.close();
+        QWidget main;
+        main.move(40, 40);
+        main.show();
+        const QPointer<TLotForm> good = OpenLotWindow(ExampleLot, &main);
+        QVERIFY(Loaded(good));
+        const QPointer<TLotForm> failed = OpenLotWindow(bad, &main);
+        QTRY_VERIFY(!failed->isLoading());
+        QVERIFY(!failed->hasLot());
+        const QPointer<TLotForm> third = OpenLotWindow(bad, good);
+        QTRY_VERIFY(!third->isLoading());
+        const QList<QPoint> corners{main.frameGeometry().topLeft(), good->frameGeometry().topLeft(),
+                                    failed->frameGeometry().topLeft(),
+                                    third->frameGeometry().topLeft()};
+        for (qsizetype i = 0; i < corners.size(); ++i) {
+            for (qsizetype j = i + 1; j < corners.size(); ++j)
+                QVERIFY2(corners[i] != corners[j], qPrintable(QString::number(j)));
+        }
+        // Down and to the right of the window they were opened beside.
+        QVERIFY(corners[1].x() > corners[0].x() && corners[1].y() > corners[0].y());
+        QVERIFY(corners[3].x() > corners[1].x() && corners[3].y() > corners[1].y());
         for (TLotForm *window : LotWindows())
             window->close();
     }

@@ -253,7 +253,8 @@ private slots:
         QVERIFY(model.data(model.index(0, status), Qt::ForegroundRole).isValid());
         QCOMPARE(Cell(model, 3, status),
                  QString(LotModel::AboveMark) + QStringLiteral(" out of range, above the band"));
-        QCOMPARE(Cell(model, 1, status, Qt::AccessibleTextRole), QStringLiteral("no result"));
+        QCOMPARE(Cell(model, 1, status, Qt::AccessibleTextRole),
+                 QStringLiteral("no result: no yarn weight"));
         QVERIFY(Cell(model, 2, status).startsWith(QString(LotModel::NoDensityMark)));
         QCOMPARE(Cell(model, 2, status, Qt::AccessibleTextRole),
                  QStringLiteral("invalid: package_diameter '18O'"));

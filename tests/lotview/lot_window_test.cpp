@@ -3,6 +3,7 @@
 
 #include "lotview/HistogramView.h"
 #include "lotview/Lot.h"
+#include "lotview/LotExport.h"
 #include "lotview/LotReading.h"
 #include "regional/FieldSeparators.h"
 #include "ui/NumericEdit.h"
@@ -12,6 +13,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -32,6 +35,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -266,6 +270,48 @@ private slots:
         QCOMPARE(window.model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("13"));
         QTest::keyClick(histogram, Qt::Key_Escape);
         QCOMPARE(window.model()->rowCount(), 18);
+    }
+
+    // The bars of the far densities filter the table as the others do, by a
+    // click or from the keyboard.
+    void theFarDensitiesBarsFilterTheTable()
+    {
+        QTemporaryDir directory;
+        const QString typo = directory.filePath("typo.csv");
+        QByteArray bytes = "package_diameter,tube_diameter,traverse,yarn_weight\n";
+        for (int i = 0; i < 8; ++i)
+            bytes += "180,60,150,124" + QByteArray::number(i) + "\n";
+        bytes += "1805,60,150,1250\n"; // 1805 mm typed for 180.5
+        WriteFile(typo, bytes);
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, typo));
+        auto *histogram = window.findChild<HistogramView *>(QStringLiteral("histogram"));
+        QCOMPARE(histogram->picture().bins.below, 1u);
+        std::optional<int> far;
+        for (int x = 0; x < histogram->width() && !far; ++x) {
+            if (BinAt(QRectF(histogram->rect()), histogram->picture(), histogram->font(), x) ==
+                lot::Bins::FarBelow)
+                far = x;
+        }
+        QVERIFY(far);
+        QTest::mouseClick(histogram, Qt::LeftButton, {}, QPoint(*far + 1, histogram->height() / 2));
+        QCOMPARE(window.model()->rowCount(), 1);
+        QCOMPARE(window.model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("9"));
+        QCOMPARE(histogram->picture().selected, std::optional(lot::Bins::FarBelow));
+        QVERIFY(window.findChild<QLabel *>(QStringLiteral("filterLabel"))
+                    ->text()
+                    .contains(QLatin1String("densities below")));
+        QTest::keyClick(histogram, Qt::Key_Escape);
+        QCOMPARE(window.model()->rowCount(), 9);
+        histogram->setFocus();
+        QTest::keyClick(histogram, Qt::Key_Home);
+        QTest::keyClick(histogram, Qt::Key_Return);
+        QCOMPARE(window.model()->rowCount(), 1);
+        // The first bin is the next bar to the right.
+        QTest::keyClick(histogram, Qt::Key_Right);
+        QTest::keyClick(histogram, Qt::Key_Return);
+        QCOMPARE(std::uint64_t(window.model()->rowCount()), histogram->picture().bins.counts[0]);
     }
 
     void aBandFieldSelectsAllAndAnswersARefusedKey()
@@ -652,6 +698,84 @@ private slots:
         QVERIFY(loader.wait(20000));
         QVERIFY(!loader.takeLot());
         QCOMPARE(loader.error(), QStringLiteral("an unexpected fault: a receiver failed"));
+
+        // Likewise for an export's reading of the file.
+        LotExport reading(
+            [](const ReadProgress &) -> QString { throw std::runtime_error("a writer failed"); });
+        reading.start();
+        QVERIFY(reading.wait(20000));
+        QCOMPARE(reading.error(), QStringLiteral("an unexpected fault: a writer failed"));
+    }
+
+    // The exports and the report read the lot file again on a thread of their
+    // own, the window waiting with its progress and a Cancel. A Cancel is
+    // final: even one that comes once the reading and writing are done, before
+    // the window has taken them, leaves the target as it was.
+    void anExportsCancelIsFinalAndLeavesTheTarget()
+    {
+        TLotForm window;
+        window.show();
+        QVERIFY(Loaded(window, ExampleLot));
+        QTemporaryDir directory;
+        const QString csv = directory.filePath("checked.csv");
+        const QString pdf = directory.filePath("report.pdf");
+        // Done whole, the report still carries the file's SHA-256.
+        QCOMPARE(window.exportReport(pdf), QString());
+        QFile lot(ExampleLot);
+        QVERIFY(lot.open(QIODevice::ReadOnly));
+        const QByteArray sha256 =
+            QCryptographicHash::hash(lot.readAll(), QCryptographicHash::Sha256).toHex();
+        QVERIFY(PdfText(pdf).contains(QString::fromLatin1(sha256)));
+
+        const std::vector<std::function<QString()>> exports{
+            [&] { return window.exportCsv(csv); }, [&] { return window.exportReport(pdf); }};
+        for (const auto &exportTo : exports) {
+            WriteFile(csv, "earlier");
+            WriteFile(pdf, "earlier");
+            bool cancelled = false;
+            // Runs in the loop the export waits in, before the news that its
+            // thread has finished, which is queued behind it.
+            QMetaObject::invokeMethod(
+                &window,
+                [&] {
+                    auto *reading = window.findChild<LotExport *>();
+                    auto *progress = window.findChild<QProgressDialog *>();
+                    if (!reading || !progress || !reading->wait(20000))
+                        return;
+                    progress->findChild<QPushButton *>()->click();
+                    cancelled = true;
+                },
+                Qt::QueuedConnection);
+            QVERIFY(!exportTo().isEmpty());
+            QVERIFY(cancelled);
+            QVERIFY(window.exportCancelled());
+            for (const QString &path : {csv, pdf}) {
+                QFile kept(path);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), QByteArray("earlier"));
+            }
+            QCOMPARE(QDir(directory.path()).entryList(QDir::Files).size(), 2);
+            QVERIFY(!window.findChild<QProgressDialog *>());
+            QVERIFY(!window.findChild<QMessageBox *>());
+        }
+        // Not cancelled, it is the command's output again.
+        QCOMPARE(window.exportCsv(csv), QString());
+        QVERIFY(!window.exportCancelled());
+        QFile written(csv);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), CommandOutput({ExampleLot}));
+
+        // The reading itself stops where its progress says so.
+        std::string output;
+        const QString stopped = WriteCommandOutput(
+            LotSource::file(ExampleLot), {},
+            [&output](std::string_view bytes) {
+                output += bytes;
+                return true;
+            },
+            {}, [](qint64, qint64) { return false; });
+        QVERIFY(!stopped.isEmpty());
+        QVERIFY(output.empty());
     }
 };
 

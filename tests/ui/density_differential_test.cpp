@@ -135,9 +135,9 @@ QStringList CommandOutcomes(const QString &csv, const Separators &separators)
             continue;
         const QStringList cells = line.split(u';');
         const QString &status = cells.last();
-        outcomes << (status == QLatin1String("ok")          ? cells[cells.size() - 2]
-                     : status == QLatin1String("no result") ? QString()
-                                                            : status);
+        outcomes << (status == QLatin1String("ok")                   ? cells[cells.size() - 2]
+                     : status.startsWith(QLatin1String("no result")) ? QString()
+                                                                     : status);
     }
     return outcomes;
 }
