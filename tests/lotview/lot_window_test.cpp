@@ -104,10 +104,16 @@ QByteArray CommandOutput(const QStringList &arguments)
     return process.readAllStandardOutput();
 }
 
-// The words of a PDF as pdftotext reads them, one space between them. Not on
-// Windows: there is no pdftotext for it at hand, and under Wine a Windows
-// program starts a Linux one without waiting for it or handing it its input
-// and output.
+// Whether PdfText can read a report here: not on Windows, where no pdftotext
+// is at hand, and under Wine a Windows program starts a Linux one without
+// waiting for it or handing it its input and output.
+#if defined(Q_OS_WIN)
+constexpr bool ReadsPdfText = false;
+#else
+constexpr bool ReadsPdfText = true;
+#endif
+
+// The words of a PDF as pdftotext reads them, one space between them.
 QString PdfText(const QString &path)
 {
     QProcess process;
@@ -510,12 +516,10 @@ private slots:
         QVERIFY(!window.exportCsv(directory.filePath("checked.csv")).isEmpty());
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
+        if (ReadsPdfText)
+            QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
         QVERIFY(Loaded(window, ExampleLot));
         QVERIFY(!mark->isVisible());
-#if defined(Q_OS_WIN)
-        QSKIP("The report's words are read on Linux only");
-#endif
-        QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
     }
 
     // Every export goes through a temporary file: a failure says why and leaves
@@ -725,7 +729,8 @@ private slots:
         QVERIFY(lot.open(QIODevice::ReadOnly));
         const QByteArray sha256 =
             QCryptographicHash::hash(lot.readAll(), QCryptographicHash::Sha256).toHex();
-        QVERIFY(PdfText(pdf).contains(QString::fromLatin1(sha256)));
+        if (ReadsPdfText)
+            QVERIFY(PdfText(pdf).contains(QString::fromLatin1(sha256)));
 
         const std::vector<std::function<QString()>> exports{
             [&] { return window.exportCsv(csv); }, [&] { return window.exportReport(pdf); }};
