@@ -141,6 +141,9 @@ std::string FormatSummary(const LotSummary &summary, const Separators &separator
     if (!notes.stoppedBy.empty())
         line("reading stopped",
              notes.stoppedBy + "; the rest of the file was not read and is not counted");
+    if (summary.excluded != 0)
+        line("excluded from the statistics",
+             count(summary.excluded) + " (known data errors; not counted below)");
     line("ok", count(summary.ok));
     line("no result", count(summary.noResult));
     line("invalid", count(summary.invalid));

@@ -51,6 +51,9 @@ struct LotSummary {
     std::uint64_t below = 0;
     std::uint64_t above = 0;
     std::uint64_t blankLines = 0; // skipped, not counted in `rows`
+    // Rows the user left out of the statistics for a known data error:
+    // counted in `rows`, in no other count and no figure.
+    std::uint64_t excluded = 0;
     // UTF-16 is read as its UTF-8, which the output is written in.
     TextEncoding encoding = TextEncoding::Utf8;
     // The first row whose status quotes text that is not UTF-8 and shows it
@@ -71,6 +74,8 @@ struct LotSummary {
     // the result field shows it into the minimum and maximum and decides the
     // side of the band an out-of-range row lies on.
     void add(RowStatus status, double density, double shown, std::uint64_t row);
+    // A row left out of the statistics.
+    void exclude() { ++rows, ++excluded; }
     // The sample standard deviation (divided by n - 1); 0 below two densities.
     double standardDeviation() const;
     bool allOk() const { return ok == rows; }

@@ -198,7 +198,7 @@ void GroupView::regroup()
         for (std::size_t i = 0; i < columns.size(); ++i)
             cells[i] = m_lot->cell(row, columns[i]);
         const LotTable::Row &entry = m_lot->row(row);
-        groups.add(cells, entry.kind == RowKind::Ok ? std::optional(entry.shown) : std::nullopt);
+        groups.add(cells, m_lot->counted(row) ? std::optional(entry.shown) : std::nullopt);
     }
     m_model->setGroups(groups.figures(), names, m_band.range().has_value());
     m_boxes->refresh(m_band);

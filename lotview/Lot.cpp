@@ -8,13 +8,19 @@
 #include "lotview/EncodingMenu.h"
 #include "lotview/GroupView.h"
 #include "lotview/LotEntry.h"
+#include "lotview/LotFileBar.h"
+#include "lotview/LotHelp.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotReport.h"
+#include "lotview/NoticeBar.h"
+#include "lotview/RecentLots.h"
 #include "lotview/RunChart.h"
 #include "lotview/SeparatorMenu.h"
+#include "lotview/ViewExport.h"
 #include "output/TargetFile.h"
 #include "regional/FieldSeparators.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -28,6 +34,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -61,6 +68,9 @@ namespace
 
 const QString FixedBinsKey = QStringLiteral("lot/fixedBins");
 const QString BinWidthKey = QStringLiteral("lot/binWidth");
+const QString GeometryKey = QStringLiteral("lot/geometry");
+const QString WindowStateKey = QStringLiteral("lot/windowState");
+const QString SplitterKey = QStringLiteral("lot/splitter");
 
 // A field's number, empty when it is empty or 0 (no bound: no package has a
 // density of 0), or when it cannot be read at all.
@@ -149,13 +159,50 @@ TLotForm::TLotForm(QWidget *parent)
     addDockWidget(Qt::RightDockWidgetArea, groups);
     groups->hide();
     groups->toggleViewAction()->setText(QStringLiteral("&Groups and run"));
-    menuBar()->addMenu(QStringLiteral("&View"))->addAction(groups->toggleViewAction());
+    QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu->addAction(groups->toggleViewAction());
+    // The row-number corner puts the rows back in the file's order rather
+    // than select them all, which Ctrl+A does; the menu does it from the
+    // keyboard.
+    QAction *fileOrder = viewMenu->addAction(QStringLiteral("Rows in the &file's order"));
+    fileOrder->setStatusTip(QStringLiteral("Undo the sorting: the rows as the file has them"));
+    connect(fileOrder, &QAction::triggered, this, &TLotForm::showFileOrder);
+    // F1: what each figure means, from the program itself.
+    QAction *help = menuBar()
+                        ->addMenu(QStringLiteral("&Help"))
+                        ->addAction(QStringLiteral("&What the figures mean"));
+    help->setObjectName(QStringLiteral("helpAction"));
+    help->setShortcut(QKeySequence::HelpContents);
+    connect(help, &QAction::triggered, this, [this] { ShowLotHelp(this); });
+    if (auto *corner =
+            m_ui->lotTable->findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        disconnect(corner, nullptr, m_ui->lotTable, nullptr);
+        corner->setToolTip(QStringLiteral("Back to the file's order"));
+        corner->setAccessibleName(QStringLiteral("Rows in the file's order"));
+        connect(corner, &QAbstractButton::clicked, this, &TLotForm::showFileOrder);
+    }
 
 #if !defined(VARLO_CAN_PRINT)
     m_ui->printAction->setVisible(false);
 #endif
     connect(m_ui->openAction, &QAction::triggered, this, &TLotForm::openActionTrigger);
+    // The file is watched once read; the bar above the rows says when it
+    // changed on disk, and F5 or its button reads it again.
+    m_watcher = new LotWatcher(this);
+    m_fileBar = new LotFileBar(this);
+    m_ui->rowsLayout->insertWidget(0, m_fileBar);
+    connect(m_watcher, &LotWatcher::stateChanged, m_fileBar, &LotFileBar::showState);
+    connect(m_fileBar, &LotFileBar::reloadClicked, this, &TLotForm::reloadActionTrigger);
+    m_hintBar = new NoticeBar(QStringLiteral("Why the values are no numbers"), this);
+    m_hintBar->setObjectName(QStringLiteral("separatorHintBar"));
+    m_ui->rowsLayout->insertWidget(1, m_hintBar);
+    connect(m_ui->reloadAction, &QAction::triggered, this, &TLotForm::reloadActionTrigger);
+    auto *recent = new RecentLotsMenu(this);
+    m_ui->fileMenu->insertMenu(m_ui->reloadAction, recent);
+    connect(recent, &RecentLotsMenu::lotChosen, this,
+            [this](const QString &path) { openReplacingOrBeside(LotSource::file(path)); });
     connect(m_ui->exportCsvAction, &QAction::triggered, this, &TLotForm::exportCsvActionTrigger);
+    connect(m_ui->exportViewAction, &QAction::triggered, this, &TLotForm::exportViewActionTrigger);
     connect(m_ui->exportReportAction, &QAction::triggered, this,
             &TLotForm::exportReportActionTrigger);
     connect(m_ui->exportHistogramAction, &QAction::triggered, this,
@@ -166,6 +213,14 @@ TLotForm::TLotForm(QWidget *parent)
     // Ctrl+C copies rows only where the rows are; the fields keep their own.
     m_ui->copyAction->setShortcutContext(Qt::WidgetShortcut);
     m_ui->lotTable->addAction(m_ui->copyAction);
+    // The rows' context menu: copy, exclude and include again.
+    connect(m_ui->excludeAction, &QAction::triggered, this, &TLotForm::excludeActionTrigger);
+    connect(m_ui->includeAction, &QAction::triggered, this, &TLotForm::includeActionTrigger);
+    m_ui->lotTable->addAction(m_ui->excludeAction);
+    m_ui->lotTable->addAction(m_ui->includeAction);
+    m_ui->lotTable->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_ui->lotTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TLotForm::updateActions);
     // A choice of the text's encoding re-reads the lot in it.
     m_encodingMenu = new EncodingMenu(this);
     m_ui->fileMenu->insertMenu(m_ui->exportCsvAction, m_encodingMenu);
@@ -181,6 +236,8 @@ TLotForm::TLotForm(QWidget *parent)
         if (hasLot() && !isLoading())
             openSource(m_model->lot()->source);
     });
+    connect(m_hintBar, &NoticeBar::actionClicked, this,
+            [this] { m_separatorMenu->choose(m_otherSeparators); });
     // Ctrl+V anywhere but in a band field, which pastes into itself.
     connect(m_ui->pasteLotAction, &QAction::triggered, this, &TLotForm::pasteLotActionTrigger);
     connect(m_cancelButton, &QPushButton::clicked, this, &TLotForm::cancelLoading);
@@ -247,6 +304,7 @@ void TLotForm::openSource(const LotSource &given, const Band &band)
         if (replaced->isFinished())
             replaced->deleteLater();
     }
+    m_readingStamp = source.isPasted() ? FileStamp{} : FileStamp::of(source.path);
     m_loader = new LotLoader(source, m_model->band(), binWidth(), this);
     m_loader->setEncoding(m_encodingMenu->encoding());
     connect(m_loader, &LotLoader::progressed, this, &TLotForm::loaderProgressed);
@@ -320,9 +378,27 @@ void TLotForm::loaderFinished()
                  loader->readAsWindows1252()
                      ? QStringLiteral(", its text as Windows-1252 (File > Text encoding)")
                      : QString()));
-    if (!loader->separatorHint().isEmpty())
-        m_loadingLabel->setText(m_loadingLabel->text() + QStringLiteral(". ") +
-                                loader->separatorHint());
+    // Why most values are no numbers stays in sight beside the rows, with the
+    // reading that would make them numbers one click away.
+    if (!loader->separatorHint().isEmpty() && lot->separators) {
+        const bool comma = lot->separators->decimal == u',';
+        m_hintBar->showNotice(loader->separatorHint(),
+                              comma ? QStringLiteral("Read with a decimal &point")
+                                    : QStringLiteral("Read with a decimal &comma"));
+        m_otherSeparators = Separators{lot->separators->thousands, lot->separators->decimal};
+    } else {
+        m_hintBar->clearNotice();
+    }
+    if (hasLot() && !m_model->lot()->exclusions->empty()) {
+        statusBar()->showMessage(
+            QStringLiteral("The rows excluded before are in the statistics again: the lot was "
+                           "read anew."),
+            10000);
+    }
+    m_watcher->watch(lot->source.isPasted() ? QString() : lot->path, m_readingStamp);
+    if (!lot->source.isPasted())
+        RememberRecentLot(lot->path);
+    m_fileBar->showState(m_watcher->state());
     m_model->setLot(std::move(lot), loader->takeFileOrder());
     updatePartialMark();
     // Until the summary below arrives, one asked for is this lot's.
@@ -528,7 +604,8 @@ void TLotForm::rebin()
 {
     // The bins' edges follow the band: a bar chosen before is gone.
     const std::optional<lot::DensityRange> range = m_model->band().range();
-    m_bins = hasLot() ? lot::MakeLotBins(m_model->lot()->densityTenths(), binWidth(),
+    std::vector<double> counted;
+    m_bins = hasLot() ? lot::MakeLotBins(m_model->lot()->countedTenths(counted), binWidth(),
                                          range ? &*range : nullptr)
                       : lot::Bins{};
     if (m_model->densityFilter())
@@ -588,6 +665,11 @@ void TLotForm::binChosen(std::optional<std::size_t> bin)
     else
         m_model->setDensityFilter(std::nullopt);
     updateFilterLabel();
+}
+
+void TLotForm::showFileOrder()
+{
+    m_ui->lotTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void TLotForm::showAllRows()
@@ -721,11 +803,99 @@ void TLotForm::updateActions()
 {
     const bool lot = hasLot();
     const bool exportable = lot && !m_export;
+    m_ui->reloadAction->setEnabled(lot && !isLoading() && !m_model->lot()->source.isPasted());
     m_ui->exportCsvAction->setEnabled(exportable);
+    m_ui->exportViewAction->setEnabled(lot);
     m_ui->exportReportAction->setEnabled(exportable);
     m_ui->exportHistogramAction->setEnabled(lot);
     m_ui->printAction->setEnabled(exportable);
     m_ui->copyAction->setEnabled(lot);
+    // Not which rows are selected: a selection of a million rows would be
+    // gone through at every change of it.
+    const bool selected = lot && m_ui->lotTable->selectionModel()->hasSelection();
+    m_ui->excludeAction->setEnabled(selected);
+    m_ui->includeAction->setEnabled(selected && !m_model->lot()->exclusions->empty());
+}
+
+std::vector<std::size_t> TLotForm::selectedLotRows() const
+{
+    std::vector<std::size_t> rows;
+    if (!m_ui->lotTable->selectionModel())
+        return rows;
+    for (const QModelIndex &index : m_ui->lotTable->selectionModel()->selectedRows())
+        rows.push_back(m_model->lotRow(index.row()));
+    std::ranges::sort(rows);
+    return rows;
+}
+
+QString TLotForm::excludeRows(const std::vector<std::size_t> &rows, const QString &reason)
+{
+    if (!hasLot())
+        return QStringLiteral("no lot is loaded");
+    const QString given = reason.simplified();
+    if (given.isEmpty())
+        return QStringLiteral("a row is left out of the statistics only with a reason");
+    if (rows.empty() || std::ranges::any_of(rows, [this](std::size_t row) {
+            return row >= m_model->lot()->rowCount();
+        }))
+        return QStringLiteral("no such row");
+    m_model->lot()->exclusions->exclude(rows, given);
+    exclusionsChanged();
+    return {};
+}
+
+QString TLotForm::includeRows(const std::vector<std::size_t> &rows)
+{
+    if (!hasLot())
+        return QStringLiteral("no lot is loaded");
+    if (!m_model->lot()->exclusions->include(rows))
+        return QStringLiteral("none of these rows is excluded");
+    exclusionsChanged();
+    return {};
+}
+
+void TLotForm::exclusionsChanged()
+{
+    const auto &lot = m_model->lot();
+    m_summary.reset();
+    m_model->exclusionsChanged();
+    rebin();
+    updateHistogram();
+    updateSummary();
+    updateFilterLabel();
+    m_groupView->setLot(lot, m_model->band());
+    m_runChart->setLot(lot, m_model->band());
+    updateActions();
+}
+
+void TLotForm::excludeActionTrigger()
+{
+    const std::vector<std::size_t> rows = selectedLotRows();
+    if (rows.empty())
+        return;
+    QStringList numbers;
+    for (std::size_t i = 0; i < rows.size() && i < 10; ++i)
+        numbers << QString::number(LotTable::number(rows[i]));
+    if (rows.size() > 10)
+        numbers << QStringLiteral("%L1 more").arg(rows.size() - 10);
+    bool given = false;
+    const QString reason = QInputDialog::getText(
+        this, QStringLiteral("Exclude from the statistics"),
+        QStringLiteral("Leave %1 %2 out of the statistics. The file is not changed.\n\n"
+                       "The known data error (shown in the status and the report):")
+            .arg(rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
+                 numbers.join(QStringLiteral(", "))),
+        QLineEdit::Normal, QString(), &given);
+    if (!given)
+        return;
+    if (const QString error = excludeRows(rows, reason); !error.isEmpty())
+        reportProblem(QStringLiteral("The rows were not excluded"), error);
+}
+
+void TLotForm::includeActionTrigger()
+{
+    if (const QString error = includeRows(selectedLotRows()); !error.isEmpty())
+        reportProblem(QStringLiteral("No row was included again"), error);
 }
 
 void TLotForm::readSettings()
@@ -745,6 +915,17 @@ void TLotForm::readSettings()
     };
     restore(m_ui->widthEdit, width);
     m_ui->binsCombo->setCurrentIndex(fixed ? 1 : 0);
+    restoreGeometry(settings.value(GeometryKey).toByteArray());
+    restoreState(settings.value(WindowStateKey).toByteArray());
+    m_ui->splitter->restoreState(settings.value(SplitterKey).toByteArray());
+}
+
+void TLotForm::writeLayout() const
+{
+    QSettings settings;
+    settings.setValue(GeometryKey, saveGeometry());
+    settings.setValue(WindowStateKey, saveState());
+    settings.setValue(SplitterKey, m_ui->splitter->saveState());
 }
 
 void TLotForm::writeSettings() const
@@ -760,6 +941,16 @@ void TLotForm::openActionTrigger()
     const QStringList paths = ChooseLotFiles(this);
     for (const QString &path : paths)
         openReplacingOrBeside(LotSource::file(path));
+}
+
+void TLotForm::reloadActionTrigger()
+{
+    if (!hasLot() || isLoading() || m_model->lot()->source.isPasted())
+        return;
+    // The same lot again: its band, kept name and all, stays.
+    const QString name = bandName();
+    openSource(m_model->lot()->source, m_model->band());
+    fillBandCombo(name);
 }
 
 void TLotForm::pasteLotActionTrigger()
@@ -912,6 +1103,8 @@ QString TLotForm::reportContent(ReportContent &content)
     std::vector<std::pair<double, std::size_t>> outside;
     const std::optional<lot::DensityRange> range = content.band;
     for (std::size_t i = 0; i < lot->rowCount(); ++i) {
+        if (m_model->excluded(i))
+            continue;
         const lot::RowStatus status = m_model->status(i);
         if (status == lot::RowStatus::OutOfRange) {
             const double shown = lot->row(i).shown;
@@ -921,6 +1114,11 @@ QString TLotForm::reportContent(ReportContent &content)
             if (content.withoutDensity.size() < ReportRows)
                 content.withoutDensity.push_back(rowOf(i));
         }
+    }
+    for (const auto &[row, reason] : lot->exclusions->rows()) {
+        ++content.excludedTotal;
+        if (content.excluded.size() < ReportRows)
+            content.excluded.push_back(rowOf(row));
     }
     content.outOfBandTotal = outside.size();
     const auto listed = outside.begin() + std::ptrdiff_t(std::min(outside.size(), ReportRows));
@@ -1024,13 +1222,28 @@ void TLotForm::exportCsvActionTrigger()
 {
     if (!hasLot())
         return;
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export CSV"), SuggestedPath(*m_model->lot(), "-checked.csv"),
-        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV as varlo-density writes it"),
+                                     SuggestedPath(*m_model->lot(), "-checked.csv"),
+                                     QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
     if (const QString error = exportCsv(path); !error.isEmpty() && !m_exportCancelled)
         reportProblem(QStringLiteral("The CSV file was not written"), error);
+}
+
+void TLotForm::exportViewActionTrigger()
+{
+    if (!hasLot())
+        return;
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export the rows shown as CSV"),
+                                     SuggestedPath(*m_model->lot(), "-view.csv"),
+                                     QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    if (const QString error = WriteViewCsv(*m_model, path); !error.isEmpty())
+        reportProblem(QStringLiteral("The rows shown were not written"), error);
 }
 
 void TLotForm::exportReportActionTrigger()
@@ -1115,6 +1328,7 @@ void TLotForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    writeLayout();
     if (m_loader)
         m_loader->cancel();
     QMainWindow::closeEvent(event);

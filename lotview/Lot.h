@@ -6,6 +6,7 @@
 #include "lotview/LotExport.h"
 #include "lotview/LotLoader.h"
 #include "lotview/LotModel.h"
+#include "lotview/LotWatcher.h"
 #include "lotview/NamedBands.h"
 #endif
 
@@ -28,6 +29,9 @@ namespace varlo::lotview
 {
 
 class EncodingMenu;
+class LotFileBar;
+class LotWatcher;
+class NoticeBar;
 class GroupView;
 class RunChart;
 class SeparatorMenu;
@@ -63,13 +67,24 @@ public:
     const QString &loadError() const { return m_loadError; }
 
     void openActionTrigger();
+    // Reads the lot's file again, in the band shown.
+    void reloadActionTrigger();
     void exportCsvActionTrigger();
+    void exportViewActionTrigger();
     void exportReportActionTrigger();
     void exportHistogramActionTrigger();
     void printActionTrigger();
     void copyActionTrigger();
     // Reads the clipboard's text as a lot, here or beside as Open does.
     void pasteLotActionTrigger();
+
+    // Leaves rows (by their index in the lot) out of the statistics with
+    // `reason`, or takes them back; an error message, empty when it
+    // succeeded.
+    QString excludeRows(const std::vector<std::size_t> &rows, const QString &reason);
+    QString includeRows(const std::vector<std::size_t> &rows);
+    void excludeActionTrigger();
+    void includeActionTrigger();
 
     // The file operations without their file dialogs; each returns an error
     // message, empty when it succeeded. Those that read the lot file again
@@ -115,6 +130,8 @@ private:
     void fitColumns();
     void binChosen(std::optional<std::size_t> bin);
     void showAllRows();
+    // Undoes the sorting: the rows in the file's order.
+    void showFileOrder();
     // The second step of showing a read lot, with what its thread worked out.
     void showLot(const Band &band, const lot::LotSummary &lotSummary,
                  const std::optional<double> &width, const lot::Bins &bins);
@@ -123,8 +140,14 @@ private:
     void updateFilterLabel();
     void updatePartialMark();
     void updateActions();
+    // The lot's rows of the table's selection.
+    std::vector<std::size_t> selectedLotRows() const;
+    // Every figure again after rows were excluded or included.
+    void exclusionsChanged();
     void readSettings();
     void writeSettings() const;
+    // The window's size, its docks and the split between histogram and rows.
+    void writeLayout() const;
     // For a header without the columns a density needs: reads the lot again
     // with the names remembered for its header, or asks for them. False when
     // there is nothing to ask.
@@ -162,6 +185,14 @@ private:
     bool m_bandValid = true;
     EncodingMenu *m_encodingMenu;
     SeparatorMenu *m_separatorMenu;
+    LotWatcher *m_watcher;
+    LotFileBar *m_fileBar;
+    // Why most values of the lot shown are no numbers, and the separators
+    // that would read them.
+    NoticeBar *m_hintBar;
+    Separators m_otherSeparators;
+    // The file as it was when its reading began.
+    FileStamp m_readingStamp;
     bool m_settingBand = false;
     QString m_loadError;
     std::vector<NamedBand> m_namedBands; // as the band list shows them

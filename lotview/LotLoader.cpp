@@ -171,6 +171,7 @@ std::optional<lot::LotSummary> LotLoader::readRows(QIODevice &file, LotTable &lo
         fingerprinting.waitOldest();
     lot.fingerprint = fingerprint.result();
     lot.takeNotes(reading.summary());
+    lot.separators = reading.separators();
     m_readAsWindows1252 = text.readAsWindows1252();
     m_separatorHint = SeparatorHint(lot, reading.summary(), reading.separators());
     if (stopped)

@@ -334,6 +334,18 @@ void DrawWithoutDensity(ReportPages &pages, const ReportContent &content)
              content.withoutDensity);
 }
 
+// Only where rows were left out: a report without them says nothing of it.
+void DrawExcluded(ReportPages &pages, const ReportContent &content)
+{
+    if (content.excludedTotal == 0)
+        return;
+    DrawRows(pages, content,
+             ListTitle(QStringLiteral("Rows left out of the statistics"), content.excluded.size(),
+                       content.excludedTotal,
+                       QStringLiteral("in file order, each with its reason")),
+             content.excluded);
+}
+
 // Lines for who checked the lot, and when, to fill in by hand.
 void DrawSignOff(ReportPages &pages)
 {
@@ -361,6 +373,7 @@ void DrawReport(QPainter &painter, QPagedPaintDevice &device, const ReportConten
     DrawOverview(pages, content);
     DrawOutOfBand(pages, content);
     DrawWithoutDensity(pages, content);
+    DrawExcluded(pages, content);
     DrawSignOff(pages);
 }
 

@@ -18,8 +18,9 @@ namespace varlo::lotview
 {
 
 // What the lot report holds: a page with the lot, its band, the histogram and
-// the summary, then every row out of the band, worst first, and every row
-// without a density with its reason, on as many pages as they take.
+// the summary, then every row out of the band, worst first, every row
+// without a density with its reason, and every row left out of the
+// statistics with the user's reason, on as many pages as they take.
 struct ReportContent {
     struct Row {
         std::uint64_t number = 0;
@@ -44,6 +45,10 @@ struct ReportContent {
     std::uint64_t outOfBandTotal = 0;
     std::vector<Row> withoutDensity; // in file order, at most ReportRows
     std::uint64_t withoutDensityTotal = 0;
+    // Left out of the statistics by the user, each with the reason; in file
+    // order, at most ReportRows.
+    std::vector<Row> excluded;
+    std::uint64_t excludedTotal = 0;
 };
 
 // How many rows each of the report's lists shows at most; beyond that, the

@@ -171,12 +171,28 @@ lot::LotSummary LotTable::summary(const Band &band) const
     summary.range = band.range();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows[i];
-        summary.add(StatusIn(row.kind, row.shown, band), row.density, row.shown, number(i));
+        if (exclusions->contains(i))
+            summary.exclude();
+        else
+            summary.add(StatusIn(row.kind, row.shown, band), row.density, row.shown, number(i));
     }
     summary.blankLines = blankLines;
     summary.encoding = encoding;
     summary.firstWindows1252Row = firstWindows1252Row;
     return summary;
+}
+
+std::span<const double> LotTable::countedTenths(std::vector<double> &storage) const
+{
+    if (exclusions->empty())
+        return m_densityTenths;
+    storage.clear();
+    storage.reserve(m_densityTenths.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (counted(i))
+            storage.push_back(lot::Tenths(m_rows[i].shown));
+    }
+    return storage;
 }
 
 void LotTable::takeNotes(const lot::LotSummary &reading)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lotview/Exclusions.h"
 #include "lotview/LotReading.h"
 #include "lotview/LotSource.h"
 
@@ -8,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +51,22 @@ public:
     // Whether a column is one of the values a density is computed from.
     bool isInput(std::size_t column) const;
 
-    // The statistics varlo-density gives for this lot in `band`.
+    // The statistics varlo-density gives for this lot in `band`, the rows
+    // excluded left out.
     lot::LotSummary summary(const Band &band) const;
+
+    // The rows the user left out of the statistics; shared by everything
+    // that shows this lot, so that every figure leaves out the same rows.
+    const std::shared_ptr<RowExclusions> exclusions = std::make_shared<RowExclusions>();
+    // Whether row `index` has a density that the statistics take: the one
+    // rule every figure of the window follows.
+    bool counted(std::size_t index) const
+    {
+        return m_rows[index].kind == RowKind::Ok && !exclusions->contains(index);
+    }
+    // densityTenths() without the rows excluded: those themselves when none
+    // is, otherwise put into `storage`.
+    std::span<const double> countedTenths(std::vector<double> &storage) const;
 
     // Where the lot was read from; `path` is its file's, empty for pasted
     // text, and `fileName` the source's name as a title shows it.
@@ -62,6 +79,9 @@ public:
     // tenths (lot::Tenths()): what the histogram counts.
     const std::vector<double> &densityTenths() const { return m_densityTenths; }
     std::uint64_t blankLines = 0;
+    // The separators the file's values were read with, once one was read:
+    // the table sorts numbers in other columns by them too.
+    std::optional<Separators> separators;
     // What the reading noted about the text, which the summary repeats.
     lot::TextEncoding encoding = lot::TextEncoding::Utf8;
     std::uint64_t firstWindows1252Row = 0;

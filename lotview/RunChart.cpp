@@ -75,7 +75,7 @@ void RunChart::analyse()
     if (m_lot) {
         for (std::size_t i = 0; i < m_lot->rowCount(); ++i) {
             const LotTable::Row &row = m_lot->row(i);
-            if (row.kind != RowKind::Ok)
+            if (!m_lot->counted(i))
                 continue;
             m_tenths.push_back(lot::DensityTenths(row.shown));
             m_rows.push_back(double(LotTable::number(i)));

@@ -18,10 +18,23 @@ SeparatorMenu::SeparatorMenu(QWidget *parent) : QMenu(QStringLiteral("&Decimal s
         action->setCheckable(true);
         action->setChecked(!separators);
         group->addAction(action);
+        action->setData(separators ? QVariant(QChar(separators->decimal)) : QVariant());
         connect(action, &QAction::triggered, this, [this, chosen = separators] {
             m_separators = chosen;
             emit separatorsChosen();
         });
+    }
+}
+
+void SeparatorMenu::choose(const std::optional<Separators> &separators)
+{
+    const QVariant wanted = separators ? QVariant(QChar(separators->decimal)) : QVariant();
+    for (QAction *action : actions()) {
+        if (action->data() == wanted) {
+            action->setChecked(true);
+            action->trigger();
+            return;
+        }
     }
 }
 

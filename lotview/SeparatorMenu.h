@@ -24,6 +24,8 @@ public:
 
     // Empty for the file's own.
     std::optional<Separators> separators() const { return m_separators; }
+    // Chooses `separators` as its item would, empty for the file's own.
+    void choose(const std::optional<Separators> &separators);
 
 signals:
     void separatorsChosen();

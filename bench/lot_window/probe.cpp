@@ -4,9 +4,12 @@
 //   lot_window_probe LOT.csv
 
 #include "lotview/Lot.h"
+#include "lotview/ViewExport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -69,5 +72,24 @@ int main(int argc, char *argv[])
                 static_cast<long long>(window.model()->rowCount()), static_cast<long long>(loaded),
                 static_cast<long long>(sinceStart.elapsed()), static_cast<long long>(readingStall),
                 static_cast<long long>(std::max(longestStall, sinceTick.elapsed())));
+    // With VARLO_PROBE_DETAIL, the working steps on the lot read: sorting by
+    // a column of numbers, by text, by the density and by two columns, and
+    // the view's export.
+    if (ok && qEnvironmentVariableIsSet("VARLO_PROBE_DETAIL")) {
+        varlo::lotview::LotModel &model = *window.model();
+        const auto timed = [](const char *what, const auto &step) {
+            QElapsedTimer timer;
+            timer.start();
+            step();
+            std::fprintf(stderr, "%s %lld ms\n", what, static_cast<long long>(timer.elapsed()));
+        };
+        timed("sort_numbers", [&] { model.sort(2, Qt::AscendingOrder); });
+        timed("sort_text", [&] { model.sort(0, Qt::DescendingOrder); });
+        timed("sort_density_after_text", [&] { model.sort(model.densityColumn()); });
+        timed("file_order", [&] { model.sort(-1); });
+        const QString view = QDir::temp().filePath(QStringLiteral("lot_window_probe_view.csv"));
+        timed("export_view", [&] { varlo::lotview::WriteViewCsv(model, view); });
+        QFile::remove(view);
+    }
     return ok ? 0 : 1;
 }

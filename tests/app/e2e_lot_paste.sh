@@ -44,14 +44,14 @@ exported=$work/pasted-checked.csv
 xdotool key alt+f
 sleep 0.3
 xdotool key s
-wait_until has_window 'Export CSV' || fail "File > Export CSV… opened no dialog"
+wait_until has_window 'Export CSV as varlo-density writes it' || fail "File > Export CSV… opened no dialog"
 sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 20 "$exported"
 xdotool key Return
 exported_written() { [ -s "$exported" ]; }
 wait_until exported_written || fail "the export was not written"
-wait_until has_no_window 'Export CSV' || fail "the file dialog stayed open"
+wait_until has_no_window 'Export CSV as varlo-density writes it' || fail "the file dialog stayed open"
 
 status=0
 "$density" --delimiter tab "$work/table.txt" >"$work/command.csv" || status=$?

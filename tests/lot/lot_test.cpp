@@ -629,6 +629,29 @@ TEST(LotSummary, CountsEveryRowAndStatisticsOverEveryDensityInTheBandOrNot)
     EXPECT_TRUE(LotSummary{}.allOk());
 }
 
+// A row left out for a known data error counts as read and in no figure: the
+// 3.5 g/dm3 of a mistyped diameter neither widens the deviation nor counts as
+// out of the band.
+TEST(LotSummary, ExcludedRowsAreReadButInNoFigure)
+{
+    LotSummary summary;
+    summary.range = DensityRange{250.0, 450.0};
+    summary.add(RowStatus::Ok, 400.0, 400.0, 1);
+    summary.exclude();
+    summary.add(RowStatus::Ok, 300.0, 300.0, 3);
+    EXPECT_EQ(summary.rows, 3u);
+    EXPECT_EQ(summary.excluded, 1u);
+    EXPECT_EQ(summary.densities, 2u);
+    EXPECT_EQ(summary.outOfRange, 0u);
+    EXPECT_FALSE(summary.allOk());
+    const std::string text = FormatSummary(summary, PointDecimal);
+    EXPECT_EQ(text.substr(0, text.find("band: ")),
+              "rows read: 3\nexcluded from the statistics: 1 (known data errors; not counted "
+              "below)\nok: 2\nno result: 0\ninvalid: 0\noverflow: 0\nout of range: 0\n");
+    EXPECT_NE(text.find("densities: 2 of 3 rows (66.7 %)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("mean: 350.0 g/dm3\n"), std::string::npos) << text;
+}
+
 TEST(LotSummary, CapabilityFromTheBandAndTheOverallDeviation)
 {
     constexpr double Open = std::numeric_limits<double>::infinity();

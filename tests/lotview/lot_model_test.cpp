@@ -40,6 +40,7 @@ Read ReadLot(const QByteArray &bytes)
                                           std::size_t(std::min<qsizetype>(7, bytes.size() - at))));
         reading.finish();
         table.takeNotes(reading.summary());
+        table.separators = reading.separators();
     } catch (const lot::LotError &error) {
         read.error = QString::fromStdString(error.what());
     }
@@ -87,6 +88,9 @@ QString Cell(const LotModel &model, int row, int column, int role = Qt::DisplayR
 {
     return model.data(model.index(row, column), role).toString();
 }
+
+// Sorts, each a column and a direction, the last one asked for last.
+using Sorts = QList<QPair<int, Qt::SortOrder>>;
 
 const QByteArray Lot = "lot,package,package_diameter,tube_diameter,traverse,yarn_weight\n"
                        "A,1,180,60,150,1250\n"  // 368.4
@@ -214,6 +218,7 @@ private slots:
         QCOMPARE(Cell(model, 0, 5), QStringLiteral("1240"));
         QCOMPARE(Cell(model, 4, 5), QStringLiteral("1490"));
         QCOMPARE(Cell(model, 5, 5), QString());
+        model.sort(-1);
         model.sort(0, Qt::DescendingOrder);
         QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("4"));
         QCOMPARE(model.headerData(3, Qt::Vertical).toString(), QStringLiteral("1"));
@@ -223,11 +228,80 @@ private slots:
 
         // Statuses from ok through out of range to no density at all.
         model.setBand({360.0, 372.0});
+        model.sort(-1);
         model.sort(model.statusColumn(), Qt::AscendingOrder);
         order.clear();
         for (int row = 0; row < model.rowCount(); ++row)
             order << model.headerData(row, Qt::Vertical).toString();
         QCOMPARE(order, QStringList({"1", "6", "2", "5", "3", "4"}));
+    }
+
+    // Numbers in the file's own columns are read with the file's separators,
+    // a column mostly of numbers sorts as numbers with the cells that are none
+    // after them, and each sort keeps the order of the one before among its
+    // equal rows until the corner puts the file's order back.
+    void sortsByTheFilesNumbersAndKeepsTheSortBefore_data()
+    {
+        QTest::addColumn<QByteArray>("lot");
+        QTest::addColumn<Sorts>("sorts");
+        QTest::addColumn<QStringList>("rows");
+        const QByteArray semicolons = "machine;spindle;package_diameter;tube_diameter;traverse;"
+                                      "yarn_weight;tare\n"
+                                      "M2;3;180;60;150;1250;1.250\n"
+                                      "M1;2;180;60;150;1250;980\n"
+                                      "M2;1;180;60;150;1250;12,5\n"
+                                      "M1;1;180;60;150;1250;x\n"
+                                      "M1;10;180;60;150;1250;\n";
+        const QByteArray commas = "machine,package_diameter,tube_diameter,traverse,yarn_weight,"
+                                  "tare\n"
+                                  "M1,180,60,150,1250,\"1,250\"\n"
+                                  "M1,180,60,150,1250,1.25\n"
+                                  "M1,180,60,150,1250,bad\n"
+                                  "M1,180,60,150,1250,-3\n";
+        QTest::newRow("decimal comma, thousands point")
+            << semicolons << Sorts{{6, Qt::AscendingOrder}} << QStringList{"3", "2", "1", "4", "5"};
+        QTest::newRow("numbers before the rest either way")
+            << semicolons << Sorts{{6, Qt::DescendingOrder}}
+            << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("decimal point, thousands comma")
+            << commas << Sorts{{5, Qt::AscendingOrder}} << QStringList{"4", "2", "1", "3"};
+        QTest::newRow("by machine, then spindle")
+            << semicolons << Sorts{{1, Qt::AscendingOrder}, {0, Qt::AscendingOrder}}
+            << QStringList{"4", "2", "5", "3", "1"};
+        QTest::newRow("by machine descending, then spindle")
+            << semicolons << Sorts{{1, Qt::AscendingOrder}, {0, Qt::DescendingOrder}}
+            << QStringList{"3", "1", "4", "2", "5"};
+        QTest::newRow("a column sorted again counts as the last sort")
+            << semicolons
+            << Sorts{{0, Qt::AscendingOrder}, {1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}}
+            << QStringList{"5", "2", "4", "1", "3"};
+        QTest::newRow("back to the file's order")
+            << semicolons << Sorts{{1, Qt::AscendingOrder}, {0, Qt::AscendingOrder}, {-1, {}}}
+            << QStringList{"1", "2", "3", "4", "5"};
+    }
+
+    void sortsByTheFilesNumbersAndKeepsTheSortBefore()
+    {
+        QFETCH(QByteArray, lot);
+        QFETCH(Sorts, sorts);
+        QFETCH(QStringList, rows);
+        LotModel model;
+        const Read read = ReadLot(lot);
+        QVERIFY(read.error.isEmpty());
+        model.setLot(read.table);
+        for (const auto &[column, order] : sorts)
+            model.sort(column, order);
+        QStringList order;
+        for (int row = 0; row < model.rowCount(); ++row)
+            order << model.headerData(row, Qt::Vertical).toString();
+        QCOMPARE(order, rows);
+        // Narrowing the rows keeps them sorted so.
+        model.setProblemsOnly(true);
+        model.setProblemsOnly(false);
+        QStringList again;
+        for (int row = 0; row < model.rowCount(); ++row)
+            again << model.headerData(row, Qt::Vertical).toString();
+        QCOMPARE(again, rows);
     }
 
     void theBandMarksRowsAndTheFilterFollowsIt()
