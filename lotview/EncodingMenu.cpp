@@ -1,7 +1,8 @@
 #include "lotview/EncodingMenu.h"
 
+#include "lotview/TextDecoder.h"
+
 #include <QActionGroup>
-#include <QStringDecoder>
 
 namespace varlo::lotview
 {
@@ -9,7 +10,7 @@ namespace varlo::lotview
 EncodingMenu::EncodingMenu(QWidget *parent) : QMenu(QStringLiteral("Text &encoding"), parent)
 {
     struct Choice {
-        const char *name; // as QStringDecoder knows it; empty for automatic
+        const char *name; // as TextDecoder knows it; empty for automatic
         const char *label;
     };
     static constexpr Choice Choices[] = {
@@ -26,7 +27,7 @@ EncodingMenu::EncodingMenu(QWidget *parent) : QMenu(QStringLiteral("Text &encodi
     auto *group = new QActionGroup(this);
     for (const Choice &choice : Choices) {
         const QByteArray name(choice.name);
-        if (!name.isEmpty() && !QStringDecoder(choice.name).isValid())
+        if (!name.isEmpty() && !TextDecoder(name).isValid())
             continue;
         QAction *action = addAction(QString::fromUtf8(choice.label));
         action->setCheckable(true);

@@ -36,7 +36,7 @@ LotText::LotText(const QByteArray &encoding)
 {
     if (!encoding.isEmpty()) {
         m_state = State::Chosen;
-        m_decoder = QStringDecoder(encoding.constData());
+        m_decoder = TextDecoder(encoding);
     }
 }
 
@@ -61,7 +61,7 @@ std::string_view LotText::finish()
 {
     if (m_state == State::Chosen) {
         // A sequence cut short at the end, as the decoder ends it.
-        const QString text = m_decoder.decode(QByteArrayView());
+        const QString text = m_decoder.finish();
         const QByteArray utf8 = text.toUtf8();
         m_out.assign(utf8.constData(), std::size_t(utf8.size()));
         return m_out;

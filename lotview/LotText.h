@@ -4,8 +4,9 @@
 // system's legacy encoding by default (Windows-1252 for a German one), which
 // shown as UTF-8 turns "Müller" into "M�ller".
 
+#include "lotview/TextDecoder.h"
+
 #include <QByteArray>
-#include <QStringDecoder>
 
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ namespace varlo::lotview
 class LotText
 {
 public:
-    // `encoding` as QStringDecoder names it; empty for automatic.
+    // `encoding` as TextDecoder takes it; empty for automatic.
     explicit LotText(const QByteArray &encoding = {});
 
     // Whether the chosen encoding is one this build can decode.
@@ -41,7 +42,7 @@ private:
     std::string_view windows1252(std::string_view bytes, std::size_t from);
 
     State m_state = State::Start;
-    QStringDecoder m_decoder;
+    TextDecoder m_decoder;
     std::string m_held; // the first bytes, or a UTF-8 sequence cut short
     std::string m_out;
 };

@@ -2,6 +2,7 @@
 // files in a legacy encoding, as the lot window reads, shows and exports them.
 
 #include "lotview/ColumnMapping.h"
+#include "lotview/EncodingMenu.h"
 #include "lotview/Lot.h"
 #include "lotview/LotEntry.h"
 #include "lotview/LotText.h"
@@ -282,8 +283,22 @@ private slots:
                                                            << QByteArray("\xFF\xFE"
                                                                          "a\0\xFC\0",
                                                                          6);
-        QTest::newRow("an encoding chosen") << QByteArray("ISO-8859-15") << QByteArray("\xA4;\xFC")
-                                            << QByteArray("\xE2\x82\xAC;\xC3\xBC");
+        // Each legacy encoding the menu offers, by letters that tell it from
+        // the others.
+        QTest::newRow("ISO-8859-15") << QByteArray("ISO-8859-15") << QByteArray("\xA4;\xFC")
+                                     << QByteArray("\xE2\x82\xAC;\xC3\xBC");
+        QTest::newRow("Windows-1252") << QByteArray("windows-1252") << QByteArray("\x80;\x9E")
+                                      << QByteArray("\xE2\x82\xAC;\xC5\xBE");
+        QTest::newRow("Windows-1250") << QByteArray("windows-1250") << QByteArray("\x8A;\xF8")
+                                      << QByteArray("\xC5\xA0;\xC5\x99");
+        QTest::newRow("Windows-1251") << QByteArray("windows-1251") << QByteArray("\xC0;\xFF")
+                                      << QByteArray("\xD0\x90;\xD1\x8F");
+        QTest::newRow("Windows-1254") << QByteArray("windows-1254") << QByteArray("\xD0;\xFD")
+                                      << QByteArray("\xC4\x9E;\xC4\xB1");
+        QTest::newRow("IBM 850") << QByteArray("IBM850") << QByteArray("\x81;\x9C")
+                                 << QByteArray("\xC3\xBC;\xC2\xA3");
+        QTest::newRow("Mac OS Roman") << QByteArray("macintosh") << QByteArray("\x8A;\xA7")
+                                      << QByteArray("\xC3\xA4;\xC3\x9F");
     }
 
     void textIsDecodedWhateverTheChunks()
@@ -304,6 +319,21 @@ private slots:
             QCOMPARE(QByteArray::fromStdString(decoded), utf8);
         }
         QVERIFY(!LotText("no-such-encoding").isValid());
+    }
+
+    // Every encoding is offered on every platform: Qt for Windows decodes
+    // none of the legacy ones itself.
+    void theMenuOffersEveryEncoding()
+    {
+        EncodingMenu menu;
+        QSignalSpy chosen(&menu, &EncodingMenu::encodingChosen);
+        for (QAction *action : menu.actions())
+            action->trigger();
+        QByteArrayList names;
+        for (const QList<QVariant> &arguments : chosen)
+            names << arguments.constFirst().toByteArray();
+        QCOMPARE(names, (QByteArrayList{"", "UTF-8", "windows-1252", "ISO-8859-15", "windows-1250",
+                                        "windows-1251", "windows-1254", "IBM850", "macintosh"}));
     }
 };
 

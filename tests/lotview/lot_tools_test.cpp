@@ -80,6 +80,15 @@ QByteArray Bytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Whether PdfText can read a report here: not on Windows, where no pdftotext
+// is at hand, and under Wine a Windows program starts a Linux one without
+// waiting for it or handing it its input and output.
+#if defined(Q_OS_WIN)
+constexpr bool ReadsPdfText = false;
+#else
+constexpr bool ReadsPdfText = true;
+#endif
+
 // The words of a PDF as pdftotext reads them, one space between them.
 QString PdfText(const QString &path)
 {
@@ -419,10 +428,12 @@ private slots:
 
         const QString report = dir.filePath(QStringLiteral("report.pdf"));
         QCOMPARE(window.exportReport(report), QString());
-        const QString words = PdfText(report);
-        QVERIFY2(words.contains(QStringLiteral("Rows left out of the statistics: 1 row")),
-                 qPrintable(words));
-        QVERIFY(words.contains(QStringLiteral("excluded: diameter typed as 176 for 186")));
+        if (ReadsPdfText) {
+            const QString words = PdfText(report);
+            QVERIFY2(words.contains(QStringLiteral("Rows left out of the statistics: 1 row")),
+                     qPrintable(words));
+            QVERIFY(words.contains(QStringLiteral("excluded: diameter typed as 176 for 186")));
+        }
         QCOMPARE(window.exportCsv(commandCsv), QString());
         QCOMPARE(Bytes(commandCsv), commandBefore);
         QCOMPARE(Bytes(path), before);

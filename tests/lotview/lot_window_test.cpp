@@ -105,6 +105,15 @@ QByteArray CommandOutput(const QStringList &arguments)
     return process.readAllStandardOutput();
 }
 
+// Whether PdfText can read a report here: not on Windows, where no pdftotext
+// is at hand, and under Wine a Windows program starts a Linux one without
+// waiting for it or handing it its input and output.
+#if defined(Q_OS_WIN)
+constexpr bool ReadsPdfText = false;
+#else
+constexpr bool ReadsPdfText = true;
+#endif
+
 // The words of a PDF as pdftotext reads them, one space between them.
 QString PdfText(const QString &path)
 {
@@ -508,7 +517,8 @@ private slots:
         QVERIFY(!window.exportCsv(directory.filePath("checked.csv")).isEmpty());
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
-        QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
+        if (ReadsPdfText)
+            QVERIFY(PdfText(pdf).contains(QLatin1String("READ ONLY IN PART")));
         QVERIFY(Loaded(window, ExampleLot));
         QVERIFY(!mark->isVisible());
     }
@@ -525,13 +535,18 @@ private slots:
         QTemporaryDir directory;
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
-        QString text = PdfText(pdf);
-        QVERIFY2(text.contains(QLatin1String("Grouping: none.")), qPrintable(text));
-        QVERIFY2(text.contains(QLatin1String("trend: the density rises by ")), qPrintable(text));
+        if (ReadsPdfText) {
+            const QString text = PdfText(pdf);
+            QVERIFY2(text.contains(QLatin1String("Grouping: none.")), qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String("trend: the density rises by ")),
+                     qPrintable(text));
+        }
 
         QVERIFY(window.groupView()->groupBy(QStringLiteral("machine"), QStringLiteral("spindle")));
         QCOMPARE(window.exportReport(pdf), QString());
-        text = PdfText(pdf);
+        if (!ReadsPdfText)
+            QSKIP("the report's words are read where pdftotext runs");
+        const QString text = PdfText(pdf);
         for (const char *needed :
              {"Grouping: by machine and spindle.",
               "One group differs from the rest of the lot: M2 7 (higher).", "Cpk",
@@ -563,6 +578,8 @@ private slots:
         QVERIFY(window.groupView()->groupBy(QStringLiteral("spindle")));
         const QString pdf = directory.filePath("report.pdf");
         QCOMPARE(window.exportReport(pdf), QString());
+        if (!ReadsPdfText)
+            QSKIP("the report's words are read where pdftotext runs");
         QProcess process;
         process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(process.waitForFinished(60000));
@@ -788,7 +805,8 @@ private slots:
         QVERIFY(lot.open(QIODevice::ReadOnly));
         const QByteArray sha256 =
             QCryptographicHash::hash(lot.readAll(), QCryptographicHash::Sha256).toHex();
-        QVERIFY(PdfText(pdf).contains(QString::fromLatin1(sha256)));
+        if (ReadsPdfText)
+            QVERIFY(PdfText(pdf).contains(QString::fromLatin1(sha256)));
 
         const std::vector<std::function<QString()>> exports{
             [&] { return window.exportCsv(csv); }, [&] { return window.exportReport(pdf); }};
