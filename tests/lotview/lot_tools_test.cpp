@@ -14,6 +14,7 @@
 #include "lotview/RunChart.h"
 #include "lotview/ViewExport.h"
 #include "regional/FieldSeparators.h"
+#include "tests/lotview/lot_window_support.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,62 +41,17 @@
 
 using namespace varlo;
 using namespace varlo::lotview;
+using namespace lot_window_support;
 
 namespace
 {
 
 const QString ExampleLot = QStringLiteral(VARLO_EXAMPLE_LOT);
 
-bool Loaded(TLotForm &window, const QString &path)
-{
-    QSignalSpy finished(&window, &TLotForm::loadFinished);
-    window.openFile(path);
-    if (!finished.wait(20000))
-        return false;
-    return finished.constFirst().constFirst().toBool();
-}
-
-bool LoadedWith(TLotForm &window, const QString &path, const Band &band)
-{
-    QSignalSpy finished(&window, &TLotForm::loadFinished);
-    window.openFile(path, band);
-    if (!finished.wait(20000))
-        return false;
-    return finished.constFirst().constFirst().toBool();
-}
-
-// The summary's value named `name`, as a screen reader finds it.
-QString SummaryValue(const TLotForm &window, const QString &name)
-{
-    for (const QLabel *label : window.findChildren<QLabel *>()) {
-        if (label->accessibleDescription() == name)
-            return label->text();
-    }
-    return QStringLiteral("<none>");
-}
-
 QByteArray Bytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Whether PdfText can read a report here: not on Windows, where no pdftotext
-// is at hand, and under Wine a Windows program starts a Linux one without
-// waiting for it or handing it its input and output.
-#if defined(Q_OS_WIN)
-constexpr bool ReadsPdfText = false;
-#else
-constexpr bool ReadsPdfText = true;
-#endif
-
-// The words of a PDF as pdftotext reads them, one space between them.
-QString PdfText(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
 std::uint64_t HistogramCount(const TLotForm &window)

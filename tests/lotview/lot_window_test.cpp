@@ -7,6 +7,7 @@
 #include "lotview/LotExport.h"
 #include "lotview/LotReading.h"
 #include "regional/FieldSeparators.h"
+#include "tests/lotview/lot_window_support.h"
 #include "ui/NumericEdit.h"
 
 #include "calc/field_values.h"
@@ -50,30 +51,12 @@
 
 using namespace varlo;
 using namespace varlo::lotview;
+using namespace lot_window_support;
 
 namespace
 {
 
 const QString ExampleLot = QStringLiteral(VARLO_EXAMPLE_LOT);
-
-bool Loaded(TLotForm &window, const QString &path)
-{
-    QSignalSpy finished(&window, &TLotForm::loadFinished);
-    window.openFile(path);
-    if (!finished.wait(20000))
-        return false;
-    return finished.constFirst().constFirst().toBool();
-}
-
-// The summary's value named `name`, as a screen reader finds it.
-QString SummaryValue(const TLotForm &window, const QString &name)
-{
-    for (const QLabel *label : window.findChildren<QLabel *>()) {
-        if (label->accessibleDescription() == name)
-            return label->text();
-    }
-    return QStringLiteral("<none>");
-}
 
 void TypeInto(TLotForm &window, const char *field, const QString &text)
 {
@@ -103,24 +86,6 @@ QByteArray CommandOutput(const QStringList &arguments)
     process.start(QStringLiteral(VARLO_DENSITY), arguments);
     process.waitForFinished(60000);
     return process.readAllStandardOutput();
-}
-
-// Whether PdfText can read a report here: not on Windows, where no pdftotext
-// is at hand, and under Wine a Windows program starts a Linux one without
-// waiting for it or handing it its input and output.
-#if defined(Q_OS_WIN)
-constexpr bool ReadsPdfText = false;
-#else
-constexpr bool ReadsPdfText = true;
-#endif
-
-// The words of a PDF as pdftotext reads them, one space between them.
-QString PdfText(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
 QPushButton *CancelButton(const TLotForm &window)
