@@ -19,20 +19,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$top/build}
 rows=${2:-1000000}
 runs=${3:-9}
-cmake --build "$build" --target lot_window_probe varlo-density >/dev/null
-probe=$build/bench/lot_window_probe
-command=$build/cli/varlo-density
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
+# shellcheck source=bench/lot_window/common.sh
+. "$top/bench/lot_window/common.sh"
 "$top/bench/generate_lot.sh" "$rows" "$work/lot.csv"
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
-XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-export XDG_RUNTIME_DIR XDG_CONFIG_HOME
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 
 seconds() { sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$1" |
     awk -F: '{ print (NF == 3) ? $1 * 3600 + $2 * 60 + $3 : $1 * 60 + $2 }'; }

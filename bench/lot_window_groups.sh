@@ -17,20 +17,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$top/build}
 rows=${2:-1000000}
 runs=${3:-5}
-cmake --build "$build" --target lot_window_probe varlo-density >/dev/null
-probe=$build/bench/lot_window_probe
-command=$build/cli/varlo-density
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
+# shellcheck source=bench/lot_window/common.sh
+. "$top/bench/lot_window/common.sh"
 /usr/bin/python3 "$top/bench/generate_spindle_lot.py" "$rows" "$work/lot.csv"
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
-XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-export XDG_RUNTIME_DIR XDG_CONFIG_HOME
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 
 # Elapsed seconds and max RSS in MiB of a run of "$@".
 measure() {
