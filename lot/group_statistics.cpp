@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace varlo::lot
 {
@@ -148,19 +149,20 @@ void TenthsTally::add(std::int64_t tenths)
         m_window.assign(1, 1);
         return;
     }
-    const std::int64_t top = m_base + static_cast<std::int64_t>(m_window.size()) - 1;
-    if (tenths >= m_base && tenths <= top) {
-        ++m_window[static_cast<std::size_t>(tenths - m_base)];
+    // Distances in unsigned arithmetic, which cannot overflow: the window may
+    // reach past the largest tenths, and a far value lies anywhere.
+    const std::uint64_t offset =
+        static_cast<std::uint64_t>(tenths) - static_cast<std::uint64_t>(m_base);
+    if (tenths >= m_base && offset < m_window.size()) {
+        ++m_window[static_cast<std::size_t>(offset)];
         return;
     }
     // Grown to take it in if the window stays small beside the rows counted,
     // with room to spare on that side, so that it is seldom grown again.
-    // Distances in unsigned arithmetic, which cannot overflow.
     const std::uint64_t below =
         tenths < m_base ? static_cast<std::uint64_t>(m_base) - static_cast<std::uint64_t>(tenths)
                         : 0;
-    const std::uint64_t above =
-        tenths > top ? static_cast<std::uint64_t>(tenths) - static_cast<std::uint64_t>(top) : 0;
+    const std::uint64_t above = tenths > m_base ? offset - (m_window.size() - 1) : 0;
     const std::uint64_t ceiling = std::min<std::uint64_t>(MaxWindow, 64 + 4 * m_total);
     if (below > MaxWindow || above > MaxWindow || m_window.size() + below + above > ceiling) {
         Count(m_far, tenths);
@@ -169,15 +171,19 @@ void TenthsTally::add(std::int64_t tenths)
     const std::uint64_t needed = m_window.size() + below + above;
     const std::uint64_t size =
         std::min(ceiling, std::max<std::uint64_t>(needed, 2 * m_window.size()));
-    const std::uint64_t spare = size - needed;
     if (tenths < m_base) {
-        const std::int64_t base = tenths - static_cast<std::int64_t>(spare);
-        m_window.insert(m_window.begin(), static_cast<std::size_t>(m_base - base), 0);
-        m_base = base;
+        // The spare room stops at the smallest tenths there are.
+        const std::uint64_t room =
+            static_cast<std::uint64_t>(tenths) -
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::min());
+        const std::uint64_t spare = std::min(size - needed, room);
+        m_window.insert(m_window.begin(), static_cast<std::size_t>(below + spare), 0);
+        m_base = static_cast<std::int64_t>(static_cast<std::uint64_t>(tenths) - spare);
     } else {
         m_window.resize(static_cast<std::size_t>(size), 0);
     }
-    ++m_window[static_cast<std::size_t>(tenths - m_base)];
+    ++m_window[static_cast<std::size_t>(static_cast<std::uint64_t>(tenths) -
+                                        static_cast<std::uint64_t>(m_base))];
 }
 
 TenthsCounts TenthsTally::counts() const
