@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
-#include <QTextOption>
 #if defined(VARLO_HAVE_SVG)
 #include <QSvgGenerator>
 #endif
@@ -103,8 +102,7 @@ void DrawOverview(ReportPages &pages, const ReportContent &content)
 
 // Rows as a table under a heading: row number, the file's columns, the
 // density and the status. Every cell is printed whole, wrapped within its
-// column where it is too long; a row never splits across pages, and the
-// heading repeats on each page.
+// column where it is too long.
 void DrawRows(ReportPages &pages, const ReportContent &content, const QString &title,
               const std::vector<ReportContent::Row> &rows)
 {
@@ -126,8 +124,9 @@ void DrawRows(ReportPages &pages, const ReportContent &content, const QString &t
     std::vector<qreal> widths(columns, 0.0);
     const auto need = [&](const QStringList &cells) {
         for (std::size_t i = 0; i < columns && i < std::size_t(cells.size()); ++i)
-            widths[i] = std::max(
-                widths[i], painter.fontMetrics().horizontalAdvance(cells[qsizetype(i)]) + 6.0);
+            widths[i] =
+                std::max(widths[i], painter.fontMetrics().horizontalAdvance(cells[qsizetype(i)]) +
+                                        2 * ReportPages::CellPadding);
     };
     painter.setFont(bold);
     need(heading);
@@ -154,52 +153,10 @@ void DrawRows(ReportPages &pages, const ReportContent &content, const QString &t
         }
     }
 
-    // Between words where it can, anywhere in a word longer than its column.
-    QTextOption wrap(Qt::AlignLeft | Qt::AlignTop);
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const auto rowHeight = [&](const QStringList &cells) {
-        qreal height = 10;
-        for (std::size_t i = 0; i < columns && i < std::size_t(cells.size()); ++i) {
-            height = std::max(
-                height,
-                painter.boundingRect(QRectF(0, 0, widths[i] - 3, 1000), cells[qsizetype(i)], wrap)
-                    .height());
-        }
-        return height + 1;
-    };
-    const auto drawRow = [&](const QStringList &cells, qreal height) {
-        qreal x = 0.0;
-        for (std::size_t i = 0; i < columns; ++i) {
-            painter.drawText(QRectF(x, pages.y(), widths[i] - 3, height),
-                             i < std::size_t(cells.size()) ? cells[qsizetype(i)] : QString(), wrap);
-            x += widths[i];
-        }
-        pages.y() += height;
-    };
-    const auto drawHeading = [&] {
-        painter.setFont(bold);
-        const qreal height = rowHeight(heading);
-        drawRow(heading, height);
-        painter.drawLine(QPointF(0, pages.y()), QPointF(pages.width(), pages.y()));
-        pages.y() += 2;
-        painter.setFont(small);
-    };
-
     pages.text(title, PageFont(9, true), 4);
-    painter.setFont(bold);
-    pages.need(rowHeight(heading) + 14);
-    drawHeading();
-    for (const ReportContent::Row &row : rows) {
-        const QStringList cells = cellsOf(row);
-        const qreal height = rowHeight(cells);
-        const qreal before = pages.y();
-        pages.need(height);
-        if (pages.y() < before)
-            drawHeading();
-        painter.setFont(small);
-        drawRow(cells, height);
-    }
-    pages.y() += 10;
+    pages.table(
+        heading, widths, rows.size(), [&](std::size_t row) { return cellsOf(rows[row]); },
+        [&](std::size_t) { return small; });
 }
 
 QString ListTitle(const QString &what, std::size_t listed, std::uint64_t total,

@@ -6,7 +6,6 @@
 #include "lotview/ReportPages.h"
 
 #include <QPainter>
-#include <QTextOption>
 
 #include <algorithm>
 
@@ -17,11 +16,9 @@ namespace
 {
 
 // The group table: columns as wide as their widest cell, narrowed in
-// proportion when they do not fit the page, wrapped within them; a row never
-// splits across pages and the heading repeats on each.
+// proportion when they do not fit the page.
 void DrawGroupTable(ReportPages &pages, const ReportGroups &content)
 {
-    QPainter &painter = pages.painter();
     const QFont small = PageFont(7);
     const QFont bold = PageFont(7, true);
     const std::size_t columns = std::size_t(content.header.size());
@@ -29,7 +26,8 @@ void DrawGroupTable(ReportPages &pages, const ReportGroups &content)
     const auto need = [&](const QStringList &cells, const QFont &font) {
         const QFontMetricsF metrics(font);
         for (std::size_t i = 0; i < columns && i < std::size_t(cells.size()); ++i)
-            widths[i] = std::max(widths[i], metrics.horizontalAdvance(cells[qsizetype(i)]) + 8.0);
+            widths[i] = std::max(widths[i], metrics.horizontalAdvance(cells[qsizetype(i)]) +
+                                                2 * ReportPages::CellPadding);
     };
     need(content.header, bold);
     for (std::size_t row = 0; row < content.rows.size(); ++row)
@@ -42,48 +40,10 @@ void DrawGroupTable(ReportPages &pages, const ReportGroups &content)
             width *= pages.width() / total;
     }
 
-    QTextOption wrap(Qt::AlignLeft | Qt::AlignTop);
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const auto rowHeight = [&](const QStringList &cells) {
-        qreal height = 10;
-        for (std::size_t i = 0; i < columns && i < std::size_t(cells.size()); ++i)
-            height = std::max(
-                height,
-                painter.boundingRect(QRectF(0, 0, widths[i] - 4, 1000), cells[qsizetype(i)], wrap)
-                    .height());
-        return height + 1;
-    };
-    const auto drawRow = [&](const QStringList &cells, qreal height) {
-        qreal x = 0.0;
-        for (std::size_t i = 0; i < columns && i < std::size_t(cells.size()); ++i) {
-            painter.drawText(QRectF(x, pages.y(), widths[i] - 4, height), cells[qsizetype(i)],
-                             wrap);
-            x += widths[i];
-        }
-        pages.y() += height;
-    };
-    const auto drawHeading = [&] {
-        painter.setFont(bold);
-        drawRow(content.header, rowHeight(content.header));
-        painter.drawLine(QPointF(0, pages.y()), QPointF(pages.width(), pages.y()));
-        pages.y() += 2;
-    };
-
-    painter.setFont(bold);
-    pages.need(rowHeight(content.header) + 14);
-    drawHeading();
-    for (std::size_t row = 0; row < content.rows.size(); ++row) {
-        painter.setFont(content.groups[row].differs() ? bold : small);
-        const qreal height = rowHeight(content.rows[row]);
-        const qreal before = pages.y();
-        pages.need(height);
-        if (pages.y() < before) {
-            drawHeading();
-            painter.setFont(content.groups[row].differs() ? bold : small);
-        }
-        drawRow(content.rows[row], height);
-    }
-    pages.y() += 10;
+    pages.table(
+        content.header, widths, content.rows.size(),
+        [&](std::size_t row) { return content.rows[row]; },
+        [&](std::size_t row) { return content.groups[row].differs() ? bold : small; });
 }
 
 // A box per group, as many rows as the page holds, then on to the next page

@@ -3,6 +3,11 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <functional>
+#include <span>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -35,6 +40,15 @@ public:
     void need(qreal height);
     // A paragraph, wrapped to the page's width.
     void text(const QString &text, const QFont &font, qreal after = 4);
+    // A table of `rows` rows under `heading`, each column `widths[i]` wide with
+    // its cell padding: every cell printed whole, wrapped within its column; a
+    // row never splits across pages and the heading repeats on each page.
+    void table(const QStringList &heading, std::span<const qreal> widths, std::size_t rows,
+               const std::function<QStringList(std::size_t)> &cellsOf,
+               const std::function<QFont(std::size_t)> &fontOf);
+
+    // What `table` leaves between a column's text and the next column.
+    static constexpr qreal CellPadding = 3;
 
 private:
     static constexpr qreal Footer = 16;
