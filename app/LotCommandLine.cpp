@@ -4,6 +4,7 @@
 #include "lotview/GroupView.h"
 #include "lotview/Lot.h"
 #include "lotview/LotEntry.h"
+#include "lotview/RunView.h"
 #include "regional/FieldSeparators.h"
 
 #include <QApplication>
@@ -23,7 +24,8 @@ constexpr int ExitUsage = 2;
 const char *const Usage =
     "Usage: varlo-calculator [--range LOW:HIGH] [--lot | LOT.csv...]\n"
     "       varlo-calculator --report OUT.pdf [--range LOW:HIGH]\n"
-    "                        [--group-by COLUMN[,COLUMN]] LOT.csv\n"
+    "                        [--group-by COLUMN[,COLUMN]] [--order-by COLUMN]\n"
+    "                        LOT.csv\n"
     "Without arguments, the calculator's main window opens.\n"
     "  LOT.csv...        check each lot file in a window of its own\n"
     "  --lot             choose lot files to check in a file dialog\n"
@@ -38,6 +40,9 @@ const char *const Usage =
     "                    with --report: the report's groups are the lot's by\n"
     "                    this column, or these two (such as machine,spindle),\n"
     "                    as in the window's Groups and run\n"
+    "  --order-by COLUMN with --report: the run chart in the order of this\n"
+    "                    column (a time or a package number) instead of the\n"
+    "                    file's, as the Run tab's Order by\n"
     "  --help            show this text\n";
 
 constexpr int ExitSomeNotOk = 1;
@@ -64,7 +69,7 @@ QString OptionValue(const QStringList &arguments, qsizetype &i, bool &missing)
 // Reads the lot into a window that is never shown and writes its report, as
 // the window's Export report does.
 int WriteLotReport(const QString &lotPath, const QString &reportPath, const lotview::Band &band,
-                   const QStringList &groupBy)
+                   const QStringList &groupBy, const QString &orderBy)
 {
     lotview::TLotForm window;
     QEventLoop loop;
@@ -92,6 +97,12 @@ int WriteLotReport(const QString &lotPath, const QString &reportPath, const lotv
             }
         }
         groups.groupBy(groupBy.front(), groupBy.value(1));
+    }
+    if (!orderBy.isEmpty() && !window.runView()->orderBy(orderBy)) {
+        Complain(QStringLiteral("%1: no column '%2' to order the run by (the columns a density "
+                                "is computed from are not)")
+                     .arg(name, orderBy));
+        return ExitUsage;
     }
     if (const QString error = window.exportReport(reportPath); !error.isEmpty()) {
         Complain(QStringLiteral("'%1': %2").arg(reportPath, error));
@@ -151,6 +162,7 @@ std::optional<int> RunLotCommandLine(QApplication &application)
     lotview::Band band;
     QString report;
     QStringList groupBy;
+    QString orderBy;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (optionsEnded || !argument.startsWith(u'-')) {
@@ -183,6 +195,12 @@ std::optional<int> RunLotCommandLine(QApplication &application)
             if (missing || groupBy.size() > 2 || groupBy.contains(QString()))
                 return UsageError(
                     QStringLiteral("--group-by takes one column or two, as COLUMN,COLUMN"));
+        } else if (argument == QLatin1String("--order-by") ||
+                   argument.startsWith(QLatin1String("--order-by="))) {
+            bool missing = false;
+            orderBy = OptionValue(arguments, i, missing);
+            if (missing || orderBy.isEmpty())
+                return UsageError(QStringLiteral("--order-by takes a column name"));
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (argument == QLatin1String("--lot")) {
@@ -197,11 +215,14 @@ std::optional<int> RunLotCommandLine(QApplication &application)
     if (!report.isEmpty()) {
         if (choose || files.size() != 1)
             return UsageError(QStringLiteral("--report takes one lot file"));
-        return WriteLotReport(files.first(), report, band, groupBy);
+        return WriteLotReport(files.first(), report, band, groupBy, orderBy);
     }
     if (!groupBy.isEmpty())
         return UsageError(QStringLiteral("--group-by goes with --report; in a window, choose "
                                          "the grouping under View > Groups and run"));
+    if (!orderBy.isEmpty())
+        return UsageError(QStringLiteral("--order-by goes with --report; in a window, choose "
+                                         "the order on the Run tab"));
     if (choose)
         files << lotview::ChooseLotFiles(nullptr);
     if (files.isEmpty())

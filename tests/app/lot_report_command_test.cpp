@@ -111,6 +111,38 @@ private slots:
         }
     }
 
+    // The run in a column's order, as the Run tab's Order by; a column the lot
+    // lacks, or one a density is computed from, is refused before anything is
+    // written.
+    void aReportOrderedByTheCommandLine()
+    {
+        QTemporaryDir directory;
+        const QString pdf = directory.filePath(QStringLiteral("report.pdf"));
+        const Outcome outcome = RunReport(
+            {"--report", pdf, "--range", "350:450", "--order-by", "package", VARLO_SPINDLE_LOT});
+        QCOMPARE(outcome.exitCode, 1); // the typing error lies below the band
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QLatin1String("The densities in the order of package")),
+                 qPrintable(text));
+
+        const QString none = directory.filePath(QStringLiteral("none.pdf"));
+        for (const char *column : {"shift", "yarn_weight"}) {
+            const Outcome refused =
+                RunReport({"--report", none, "--order-by", column, VARLO_SPINDLE_LOT});
+            QCOMPARE(refused.exitCode, 2);
+            QVERIFY2(refused.err.contains(QStringLiteral("no column '%1' to order the run by")
+                                              .arg(QLatin1String(column))),
+                     qPrintable(refused.err));
+            QVERIFY(!QFile::exists(none));
+        }
+        // Without --report it would only open windows: refused.
+        const Outcome alone =
+            RunReport({"-platform", "offscreen", "--order-by", "package", VARLO_SPINDLE_LOT});
+        QCOMPARE(alone.exitCode, 2);
+        QVERIFY2(alone.err.contains(QLatin1String("--order-by goes with --report")),
+                 qPrintable(alone.err));
+    }
+
     void aLotReadInPartSaysSoAndIsNoSuccess()
     {
         QTemporaryDir directory;
