@@ -418,9 +418,11 @@ void TLotForm::loaderFinished()
                         bins = loader->bins()] {
                            if (m_model->lot() == shown) {
                                // The groups and run first: once the window says
-                               // it has loaded, a report carries them.
-                               m_groupView->setLot(shown, m_model->band());
+                               // it has loaded, a report carries them. The run
+                               // before the groups: a large lot's run, when
+                               // shown, is worked out aside meanwhile.
                                m_runView->setLot(shown, m_model->band());
+                               m_groupView->setLot(shown, m_model->band());
                                showLot(band, lotSummary, width, bins);
                            }
                        });
@@ -867,8 +869,8 @@ void TLotForm::exclusionsChanged()
     updateHistogram();
     updateSummary();
     updateFilterLabel();
-    m_groupView->setLot(lot, m_model->band());
     m_runChart->setLot(lot, m_model->band());
+    m_groupView->setLot(lot, m_model->band());
     updateActions();
 }
 

@@ -16,6 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_set>
+#include <utility>
 
 namespace varlo::lotview
 {
@@ -137,21 +141,44 @@ void DrawRun(QPainter &painter, const QRectF &area, const RunPicture &picture, c
         }
         painter.drawPath(path);
     }
-    // Beyond the limits: crosses, so that they show without colour too.
+    // Beyond the limits: crosses, so that they show without colour too. A
+    // large lot has tens of thousands, most of them on a cross drawn already:
+    // one cross per two-pixel square, which looks the same and draws in a
+    // fraction of the time.
+    constexpr qreal CrossCell = 2;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2));
+    std::unordered_set<std::uint64_t> crossed;
     for (const std::size_t i : picture.beyond) {
         const QPointF point(xOf(i), yOf(double(picture.tenths[i]) / 10.0));
+        const QPoint pixel = (point / CrossCell).toPoint();
+        if (!crossed
+                 .insert(std::uint64_t(std::uint32_t(pixel.x())) << 32 | std::uint32_t(pixel.y()))
+                 .second)
+            continue;
         painter.drawLine(point + QPointF(-4, -4), point + QPointF(4, 4));
         painter.drawLine(point + QPointF(-4, 4), point + QPointF(4, -4));
     }
-    // Runs of 8 or more: a bar beneath the plot under their span.
+    // Runs of 8 or more: a bar beneath the plot under their span, bars that
+    // touch drawn as one.
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette.text());
+    std::optional<std::pair<double, double>> bar;
+    const auto drawBar = [&] {
+        if (bar)
+            painter.drawRect(QRectF(bar->first, plot.bottom() - 4, bar->second - bar->first, 3));
+    };
     for (const auto &[first, last] : picture.longRuns) {
         const double left = xOf(first) - 2;
-        painter.drawRect(QRectF(left, plot.bottom() - 4, std::max(xOf(last) + 2 - left, 2.0), 3));
+        const double right = left + std::max(xOf(last) + 2 - left, 2.0);
+        if (bar && left >= bar->first && left <= bar->second) {
+            bar->second = std::max(bar->second, right);
+            continue;
+        }
+        drawBar();
+        bar = {left, right};
     }
+    drawBar();
     painter.restore();
 }
 

@@ -66,16 +66,16 @@ int main(int argc, char *argv[])
         showing = sinceTick.elapsed();
         if (!groupBy.isEmpty()) {
             auto *dock = window.findChild<QDockWidget *>(QStringLiteral("groupDock"));
+            // The dock as a user keeps it, the run in sight: a large lot's
+            // run is worked out aside while the groups are counted.
+            qobject_cast<QTabWidget *>(dock->widget())->setCurrentWidget(window.runView());
             dock->show();
+            window.runChart()->refresh();
             if (!window.groupView()->groupBy(groupBy.front(), groupBy.value(1))) {
                 std::fprintf(stderr, "no column to group by: %s\n", qPrintable(groupBy.join(',')));
                 ok = false;
             }
-            // The run chart is worked out once shown, as a user turns to it.
-            qobject_cast<QTabWidget *>(dock->widget())->setCurrentWidget(window.runView());
-            // A large lot's run is worked out aside: waited for, as a user
-            // waits to see it.
-            window.runChart()->refresh();
+            // The run waited for, as a user waits to see it.
             while (!window.runChart()->ready())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
