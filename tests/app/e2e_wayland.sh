@@ -38,6 +38,8 @@ protocol_log=$scratch/protocol.log
 keyboard_entries() { grep -c 'wl_keyboard@[0-9]*\.enter(' "$protocol_log" 2>/dev/null || true; }
 keyboard_entered() { [ "$(keyboard_entries)" -ge "$1" ]; }
 wayland() { WAYLAND_DISPLAY=$socket "$@"; }
+# How many top-level windows the program has asked for so far.
+toplevels() { grep -c 'xdg_surface@[0-9]*\.get_toplevel(' "$protocol_log" 2>/dev/null || true; }
 clipboard_is() { [ "$(wayland timeout 5 wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
 
 # check_calculator KEYS RESULT VALUE... : KEYS on the main window open the
@@ -53,9 +55,19 @@ check_calculator() {
     wait_until keyboard_entered 1 || fail "$result: the main window never got the keyboard"
     grep -q "Varlo Package Density Calculator" "$protocol_log" || fail "$result: no main window"
 
-    # shellcheck disable=SC2086 # the keys are separate words on purpose
-    xdotool key $keys
-    wait_until keyboard_entered 2 || fail "$result: no calculator got the keyboard"
+    # The program logs the keyboard's arrival when it reads it and acts on it
+    # in a later turn of its event loop; on a busy machine keys typed in
+    # between reach a window that does not yet know it has the keyboard, and
+    # are lost. Typed once more only then: while no second window was asked
+    # for, none of them did anything.
+    local attempt
+    for attempt in 1 2; do
+        # shellcheck disable=SC2086 # the keys are separate words on purpose
+        xdotool key $keys
+        ! wait_until keyboard_entered 2 || break
+        [ "$(toplevels)" -le 1 ] || fail "$result: a calculator opened but did not get the keyboard"
+        [ "$attempt" -eq 1 ] || fail "$result: no calculator opened"
+    done
 
     # wl-copy takes the keyboard for a moment to set the selection; the
     # calculator gets it back, with the offer of the copied text.
