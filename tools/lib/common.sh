@@ -169,6 +169,15 @@ ensure_deb_src() {
     fi
 }
 
+# Runs a step of a script and says how long it took (`timed <what>
+# <command...>`), so that a run's log shows where its time goes within a phase.
+timed() {
+    local what=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "${phase_prefix:-varlo}: $what took $((SECONDS - start)) s" >&2
+}
+
 # Phases of a long run: `phase <name> <command...>` runs the command, prints
 # its wall time when it ends, and keeps it for `phase_table`. The command runs
 # as a plain statement, so that `set -e` stays in force inside it; a phase that
