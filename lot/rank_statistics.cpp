@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace varlo::lot
@@ -71,6 +73,60 @@ std::uint64_t SortCountingInversions(std::vector<double> &values)
     return inversions;
 }
 
+// Above this many distinct values the inversions are counted by sorting.
+constexpr std::size_t MostValuesRanked = 1 << 16;
+static_assert(MostValuesRanked - 1 <= UINT16_MAX, "a value's id takes 16 bits");
+
+// The inversions of `values` (strictly greater before smaller) and the ties
+// among them, without sorting them, when they take at most MostValuesRanked
+// distinct values, as densities in tenths do: a Fenwick tree of the ranks
+// seen so far gives, for each value, how many greater ones came before it.
+// That is a few passes over the values in the cache, where a merge sort of a
+// million values makes twenty over memory. Empty with more distinct values.
+std::optional<std::pair<std::uint64_t, TieSums>>
+InversionsOfFewValues(std::span<const double> values)
+{
+    // Each distinct value's place of first appearance, and its count.
+    std::unordered_map<double, std::uint32_t> index;
+    std::vector<double> distinct;
+    std::vector<std::uint64_t> counts;
+    // MostValuesRanked ids fit in 16 bits: half the memory to fault in.
+    std::vector<std::uint16_t> ids(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto [entry, added] = index.try_emplace(values[i], std::uint32_t(distinct.size()));
+        if (added) {
+            if (distinct.size() == MostValuesRanked)
+                return std::nullopt;
+            distinct.push_back(values[i]);
+            counts.push_back(0);
+        }
+        ids[i] = static_cast<std::uint16_t>(entry->second);
+        ++counts[entry->second];
+    }
+    std::vector<std::uint32_t> byValue(distinct.size());
+    std::iota(byValue.begin(), byValue.end(), std::uint32_t{0});
+    std::sort(byValue.begin(), byValue.end(),
+              [&distinct](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<std::uint32_t> rank(distinct.size());
+    TieSums ties;
+    for (std::uint32_t r = 0; r < byValue.size(); ++r) {
+        rank[byValue[r]] = r + 1; // the tree counts from 1
+        ties.add(static_cast<double>(counts[byValue[r]]));
+    }
+    std::vector<std::uint64_t> tree(distinct.size() + 1);
+    std::uint64_t inversions = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::uint32_t r = rank[ids[i]];
+        std::uint64_t notGreater = 0;
+        for (std::uint32_t k = r; k > 0; k &= k - 1)
+            notGreater += tree[k];
+        inversions += i - notGreater;
+        for (std::uint32_t k = r; k < tree.size(); k += k & (~k + 1))
+            ++tree[k];
+    }
+    return std::pair(inversions, ties);
+}
+
 // SplitMix64 (Steele, Lea and Flood 2014): the same numbers on every platform
 // and standard library, unlike the distributions of <random>.
 class PairDraw
@@ -84,8 +140,9 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
         z ^= z >> 31;
         // Its bias of at most n / 2^64 is far below anything a median could
-        // show.
-        return z % n;
+        // show. The points drawn from are most often a power of two, whose
+        // remainder needs no division: the same numbers, a third faster.
+        return (n & (n - 1)) == 0 ? z & (n - 1) : z % n;
     }
 
 private:
@@ -152,34 +209,50 @@ std::optional<KendallTest> KendallTauTest(std::span<const double> x, std::span<c
     if (size < 3)
         return std::nullopt;
     // The pairs in x's order, y rising within equal x. Positions in file
-    // order come sorted already, and need no more than a look.
-    std::vector<double> xs(x.begin(), x.begin() + std::ptrdiff_t(size));
-    std::vector<double> ys(y.begin(), y.begin() + std::ptrdiff_t(size));
-    if (!std::is_sorted(xs.begin(), xs.end())) {
-        std::vector<std::pair<double, double>> pairs(size);
-        for (std::size_t i = 0; i < size; ++i)
-            pairs[i] = {xs[i], ys[i]};
-        std::sort(pairs.begin(), pairs.end());
-        for (std::size_t i = 0; i < size; ++i)
-            std::tie(xs[i], ys[i]) = pairs[i];
-    } else {
-        for (std::size_t start = 0, i = 1; i <= size; ++i) {
-            if (i == size || xs[i] != xs[start]) {
-                std::sort(ys.begin() + std::ptrdiff_t(start), ys.begin() + std::ptrdiff_t(i));
-                start = i;
+    // order rise strictly already: they are taken as they stand, with no
+    // ties in x, and nothing copied.
+    const std::span<const double> xIn = x.first(size);
+    const std::span<const double> yIn = y.first(size);
+    const bool rising =
+        std::adjacent_find(xIn.begin(), xIn.end(), std::greater_equal<>()) == xIn.end();
+    std::vector<double> ys;
+    TieSums xTies;
+    TieSums jointTies;
+    if (!rising) {
+        std::vector<double> xs(xIn.begin(), xIn.end());
+        ys.assign(yIn.begin(), yIn.end());
+        if (!std::is_sorted(xs.begin(), xs.end())) {
+            std::vector<std::pair<double, double>> pairs(size);
+            for (std::size_t i = 0; i < size; ++i)
+                pairs[i] = {xs[i], ys[i]};
+            std::sort(pairs.begin(), pairs.end());
+            for (std::size_t i = 0; i < size; ++i)
+                std::tie(xs[i], ys[i]) = pairs[i];
+        } else {
+            for (std::size_t start = 0, i = 1; i <= size; ++i) {
+                if (i == size || xs[i] != xs[start]) {
+                    std::sort(ys.begin() + std::ptrdiff_t(start), ys.begin() + std::ptrdiff_t(i));
+                    start = i;
+                }
             }
         }
+        xTies = TiesOfSorted(size, [&](std::size_t a, std::size_t b) { return xs[a] == xs[b]; });
+        jointTies = TiesOfSorted(
+            size, [&](std::size_t a, std::size_t b) { return xs[a] == xs[b] && ys[a] == ys[b]; });
     }
-    const TieSums xTies =
-        TiesOfSorted(size, [&](std::size_t a, std::size_t b) { return xs[a] == xs[b]; });
-    const TieSums jointTies = TiesOfSorted(
-        size, [&](std::size_t a, std::size_t b) { return xs[a] == xs[b] && ys[a] == ys[b]; });
-    xs = {};
     // Within a run of equal x the y are sorted already, so every inversion is
     // a discordant pair.
-    const double discordant = static_cast<double>(SortCountingInversions(ys));
-    const TieSums yTies =
-        TiesOfSorted(size, [&](std::size_t a, std::size_t b) { return ys[a] == ys[b]; });
+    auto counted = InversionsOfFewValues(rising ? yIn : std::span<const double>(ys));
+    if (!counted) {
+        if (rising)
+            ys.assign(yIn.begin(), yIn.end());
+        const std::uint64_t inversions = SortCountingInversions(ys);
+        counted.emplace(inversions, TiesOfSorted(size, [&](std::size_t a, std::size_t b) {
+                            return ys[a] == ys[b];
+                        }));
+    }
+    const double discordant = static_cast<double>(counted->first);
+    const TieSums &yTies = counted->second;
 
     const double n = static_cast<double>(size);
     const double pairs = n * (n - 1.0) / 2.0;

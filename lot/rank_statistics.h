@@ -52,8 +52,9 @@ struct KendallTest {
 
 // Kendall's tau-b of the pairs (x[i], y[i]) with its test under the normal
 // approximation with the variance corrected for ties (Kendall 1970), in
-// O(n log n) by counting the inversions of y in x's order with a merge sort
-// (Knight 1966). Empty below three pairs or when either variable is constant.
+// O(n log n) by counting the inversions of y in x's order (Knight 1966): with
+// a Fenwick tree of y's ranks when y takes few distinct values, as densities
+// do, and with a merge sort otherwise. Empty below three pairs or when either variable is constant.
 std::optional<KendallTest> KendallTauTest(std::span<const double> x, std::span<const double> y);
 
 // Pairs the Theil-Sen slope works through before it samples, and points it

@@ -1,18 +1,41 @@
 #include "lot/run_statistics.h"
 
+#include "lot/background.h"
+
 #include <cstdlib>
 
 namespace varlo::lot
 {
 
+namespace
+{
+
+// Below this many densities a thread costs more than it saves.
+constexpr std::size_t RunWorkedOutAside = 50000;
+
+} // namespace
+
 RunFigures AnalyseRun(std::span<const std::int64_t> tenths, std::span<const double> positions)
 {
     RunFigures figures;
+    if (tenths.size() < 2) {
+        for (const std::int64_t value : tenths)
+            figures.densities.add(value);
+        return figures;
+    }
+    std::vector<double> values(tenths.size());
+    for (std::size_t i = 0; i < tenths.size(); ++i)
+        values[i] = FromTenths(static_cast<double>(tenths[i]));
+    // The slope shares nothing with the rest but its input: on a large lot,
+    // where it takes a tenth of a second, it is worked out beside it.
+    Background aside;
+    if (tenths.size() >= RunWorkedOutAside)
+        aside.start([&] { figures.slope = TheilSenSlope(positions, values); });
+    else
+        figures.slope = TheilSenSlope(positions, values);
+
     for (const std::int64_t value : tenths)
         figures.densities.add(value);
-    if (tenths.size() < 2)
-        return figures;
-
     double movingRanges = 0.0;
     for (std::size_t i = 1; i < tenths.size(); ++i)
         movingRanges += std::abs(static_cast<double>(tenths[i] - tenths[i - 1]));
@@ -46,11 +69,8 @@ RunFigures AnalyseRun(std::span<const std::int64_t> tenths, std::span<const doub
     }
     close(run);
 
-    std::vector<double> values(tenths.size());
-    for (std::size_t i = 0; i < tenths.size(); ++i)
-        values[i] = FromTenths(static_cast<double>(tenths[i]));
-    figures.slope = TheilSenSlope(positions, values);
     figures.trendTest = KendallTauTest(positions, values);
+    aside.waitOldest();
     return figures;
 }
 

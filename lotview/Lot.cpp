@@ -401,6 +401,9 @@ void TLotForm::loaderFinished()
     if (!lot->source.isPasted())
         RememberRecentLot(lot->path);
     m_fileBar->showState(m_watcher->state());
+    // A large lot's run, when shown, is worked out aside from now on, while
+    // the table, the summary and the groups take their turns here.
+    m_runView->setLot(lot, m_model->band());
     m_model->setLot(std::move(lot), loader->takeFileOrder());
     updatePartialMark();
     // Until the summary below arrives, one asked for is this lot's.
@@ -417,11 +420,8 @@ void TLotForm::loaderFinished()
                         lotSummary = loader->summary(), width = loader->binWidth(),
                         bins = loader->bins()] {
                            if (m_model->lot() == shown) {
-                               // The groups and run first: once the window says
-                               // it has loaded, a report carries them. The run
-                               // before the groups: a large lot's run, when
-                               // shown, is worked out aside meanwhile.
-                               m_runView->setLot(shown, m_model->band());
+                               // The groups first: once the window says it has
+                               // loaded, a report carries them.
                                m_groupView->setLot(shown, m_model->band());
                                showLot(band, lotSummary, width, bins);
                            }

@@ -256,6 +256,8 @@ RunAnalysis AnalyseRunOf(const LotTable *lot, const std::vector<bool> &counted,
         analysis = AnalyseOrdered(*lot, counted, *order, separators);
     } else if (lot) {
         std::vector<double> rows;
+        rows.reserve(lot->rowCount());
+        analysis.picture.tenths.reserve(lot->rowCount());
         for (std::size_t i = 0; i < lot->rowCount(); ++i) {
             const LotTable::Row &row = lot->row(i);
             if (!counted[i])

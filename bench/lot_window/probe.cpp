@@ -3,8 +3,10 @@
 // longest time the event loop went without turning meanwhile. With
 // --group-by, the Groups and run dock is shown, the lot grouped by those one
 // or two columns and the run chart worked out and drawn too before the window
-// counts as drawn.
-//   lot_window_probe LOT.csv [--group-by COLUMN[,COLUMN]]
+// counts as drawn: chosen once the lot is shown, as by a user who then opens
+// the dock; with --grouped, a window grouped so with the run in sight (by a
+// small lot of the same columns opened first) that the lot is opened into.
+//   lot_window_probe LOT.csv [--group-by|--grouped COLUMN[,COLUMN]]
 
 #include "lotview/GroupView.h"
 #include "lotview/Lot.h"
@@ -18,9 +20,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -29,10 +33,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     QStringList groupBy;
-    if (arguments.size() == 4 && arguments[2] == QLatin1String("--group-by"))
+    bool groupedBefore = false;
+    if (arguments.size() == 4 && (arguments[2] == QLatin1String("--group-by") ||
+                                  arguments[2] == QLatin1String("--grouped"))) {
         groupBy = arguments[3].split(u',');
+        groupedBefore = arguments[2] == QLatin1String("--grouped");
+    }
     if ((arguments.size() != 2 && groupBy.isEmpty()) || groupBy.size() > 2) {
-        std::fprintf(stderr, "usage: lot_window_probe LOT.csv [--group-by COLUMN[,COLUMN]]\n");
+        std::fprintf(stderr,
+                     "usage: lot_window_probe LOT.csv [--group-by|--grouped COLUMN[,COLUMN]]\n");
         return 2;
     }
     QCoreApplication::setOrganizationName(QStringLiteral("varlo-lot-window-probe"));
@@ -49,6 +58,42 @@ int main(int argc, char *argv[])
     varlo::lotview::TLotForm window;
     window.resize(1100, 760);
     window.show();
+    const auto showRun = [&window] {
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("groupDock"));
+        qobject_cast<QTabWidget *>(dock->widget())->setCurrentWidget(window.runView());
+        dock->show();
+    };
+    if (groupedBefore) {
+        // The lot's header and first rows, opened and grouped first: the
+        // grouping and the dock stay for the lot opened next.
+        QFile lot(arguments[1]);
+        QTemporaryFile small(QDir::temp().filePath(QStringLiteral("probe-XXXXXX.csv")));
+        if (!lot.open(QIODevice::ReadOnly) || !small.open()) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments[1]));
+            return 1;
+        }
+        for (int line = 0; line < 50 && !lot.atEnd(); ++line)
+            small.write(lot.readLine());
+        small.close();
+        std::optional<bool> opened;
+        const QMetaObject::Connection once =
+            QObject::connect(&window, &varlo::lotview::TLotForm::loadFinished,
+                             [&](bool success) { opened = success; });
+        window.openFile(small.fileName());
+        while (!opened)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(once);
+        if (!*opened) {
+            std::fprintf(stderr, "the first rows of %s could not be read\n",
+                         qPrintable(arguments[1]));
+            return 1;
+        }
+        showRun();
+        if (!window.groupView()->groupBy(groupBy.front(), groupBy.value(1))) {
+            std::fprintf(stderr, "no column to group by: %s\n", qPrintable(groupBy.join(',')));
+            return 1;
+        }
+    }
     qint64 loaded = -1;
     qint64 readingStall = 0;
     qint64 showing = 0;
@@ -64,21 +109,24 @@ int main(int argc, char *argv[])
         // for the step that shows the lot.
         readingStall = longestStall;
         showing = sinceTick.elapsed();
-        if (!groupBy.isEmpty()) {
-            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("groupDock"));
+        if (groupedBefore) {
+            if (window.groupView()->grouping() != groupBy) {
+                std::fprintf(stderr, "the grouping did not stay for the next lot\n");
+                ok = false;
+            }
+        } else if (!groupBy.isEmpty()) {
             // The dock as a user keeps it, the run in sight: a large lot's
             // run is worked out aside while the groups are counted.
-            qobject_cast<QTabWidget *>(dock->widget())->setCurrentWidget(window.runView());
-            dock->show();
+            showRun();
             window.runChart()->refresh();
             if (!window.groupView()->groupBy(groupBy.front(), groupBy.value(1))) {
                 std::fprintf(stderr, "no column to group by: %s\n", qPrintable(groupBy.join(',')));
                 ok = false;
             }
-            // The run waited for, as a user waits to see it.
-            while (!window.runChart()->ready())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        // The run waited for, as a user waits to see it.
+        while (!groupBy.isEmpty() && !window.runChart()->ready())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // Everything on screen drawn once: the visible rows and the histogram.
         window.grab();
         if (qEnvironmentVariableIsSet("VARLO_PROBE_DETAIL")) {

@@ -36,6 +36,12 @@ y = [(i // 10 + 5 * ((i * 7919) % 1009)) / 10 for i in x]
 print(f"  4000 rows: {stats.theilslopes(y, x).slope!r}")
 r = stats.kendalltau(x, y, method="asymptotic")
 print(f"  4000 rows Kendall: tau {r.statistic!r} p {r.pvalue!r}")
+# More distinct values than are ranked: the inversions counted by sorting.
+n = 70000
+x = list(range(1, n + 1))
+y = [((i * 7919) % 100003) / 7 + i / 1000 for i in x]
+r = stats.kendalltau(x, y, method="asymptotic")
+print(f"  70000 distinct values Kendall: tau {r.statistic!r} p {r.pvalue!r}")
 
 print("Groups against the rest, Holm over the groups tested")
 groups = {

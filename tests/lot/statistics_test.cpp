@@ -172,6 +172,22 @@ TEST(RankStatistics, TheilSenBeyondTheExactPairsStaysClose)
     EXPECT_NEAR(test.p, 1.401028534812838e-06, 1e-15);
 }
 
+TEST(RankStatistics, KendallOverMoreDistinctValuesThanRanked)
+{
+    // 70,000 distinct values, beyond the ranks the inversions are counted
+    // by; in file order and backwards.
+    const Values x = Positions(70000);
+    Values y;
+    for (const double i : x)
+        y.push_back(double(long(i) * 7919 % 100003) / 7 + i / 1000);
+    const Values backX(x.rbegin(), x.rend());
+    const Values backY(y.rbegin(), y.rend());
+    for (const KendallTest &test : {*KendallTauTest(x, y), *KendallTauTest(backX, backY)}) {
+        EXPECT_NEAR(test.tau, 0.0032848559061047808, 1e-12);
+        EXPECT_NEAR(test.p, 0.19236857376439953, 1e-9);
+    }
+}
+
 TEST(GroupStatistics, FiguresAndHolmAgainstSciPy)
 {
     const std::vector<GroupFigures> groups = GroupsOf({
@@ -284,31 +300,35 @@ TEST(RunStatistics, LimitsAndRunsByHand)
 TEST(RunStatistics, TrendInWords)
 {
     // A drift of 0.2 per row over a steady wobble is significant and said in
-    // words; the same wobble without it is not.
-    Values drifting;
-    Values steady;
-    for (int i = 0; i < 60; ++i) {
-        const double wobble = (i * 37 % 11) / 2.0;
-        drifting.push_back(std::round((380 + 0.2 * i + wobble) * 10) / 10);
-        steady.push_back(380 + wobble);
+    // words; the same wobble without it is not. The long run's slope and
+    // test are worked out side by side.
+    for (const int rows : {60, 60000}) {
+        SCOPED_TRACE(rows);
+        Values drifting;
+        Values steady;
+        for (int i = 0; i < rows; ++i) {
+            const double wobble = (i * 37 % 11) / 2.0;
+            drifting.push_back(std::round((380 + 0.2 * i + wobble) * 10) / 10);
+            steady.push_back(380 + wobble);
+        }
+        LotRun drift;
+        LotRun flat;
+        for (std::size_t i = 0; i < drifting.size(); ++i) {
+            drift.add(i + 1, drifting[i]);
+            flat.add(i + 1, steady[i]);
+        }
+        const RunFigures figures = drift.figures();
+        ASSERT_TRUE(figures.slope);
+        EXPECT_NEAR(*figures.slope, 0.2, 0.05);
+        EXPECT_TRUE(figures.trendSignificant());
+        const varlo::Separators point{u'.', u','};
+        const auto rowOf = [](std::size_t index) { return std::uint64_t(index + 1); };
+        const std::string text = FormatRunSummary(figures, rowOf, point);
+        EXPECT_NE(text.find("trend: the density rises by "), std::string::npos) << text;
+        EXPECT_NE(text.find(" g/dm3 per 100 rows (Theil-Sen), "), std::string::npos) << text;
+        const std::string none = FormatRunSummary(flat.figures(), rowOf, point);
+        EXPECT_NE(none.find("trend: none beyond chance ("), std::string::npos) << none;
     }
-    LotRun drift;
-    LotRun flat;
-    for (std::size_t i = 0; i < drifting.size(); ++i) {
-        drift.add(i + 1, drifting[i]);
-        flat.add(i + 1, steady[i]);
-    }
-    const RunFigures figures = drift.figures();
-    ASSERT_TRUE(figures.slope);
-    EXPECT_NEAR(*figures.slope, 0.2, 0.05);
-    EXPECT_TRUE(figures.trendSignificant());
-    const varlo::Separators point{u'.', u','};
-    const auto rowOf = [](std::size_t index) { return std::uint64_t(index + 1); };
-    const std::string text = FormatRunSummary(figures, rowOf, point);
-    EXPECT_NE(text.find("trend: the density rises by "), std::string::npos) << text;
-    EXPECT_NE(text.find(" g/dm3 per 100 rows (Theil-Sen), "), std::string::npos) << text;
-    const std::string none = FormatRunSummary(flat.figures(), rowOf, point);
-    EXPECT_NE(none.find("trend: none beyond chance ("), std::string::npos) << none;
 }
 
 TEST(StatisticsText, GroupsAsCsvAndTable)
