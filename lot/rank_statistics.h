@@ -54,7 +54,8 @@ struct KendallTest {
 // approximation with the variance corrected for ties (Kendall 1970), in
 // O(n log n) by counting the inversions of y in x's order (Knight 1966): with
 // a Fenwick tree of y's ranks when y takes few distinct values, as densities
-// do, and with a merge sort otherwise. Empty below three pairs or when either variable is constant.
+// do, and with a merge sort otherwise. Empty below three pairs or when either
+// variable is constant.
 std::optional<KendallTest> KendallTauTest(std::span<const double> x, std::span<const double> y);
 
 // Pairs the Theil-Sen slope works through before it samples, and points it
