@@ -2,6 +2,13 @@
 # Shell helpers shared by the scripts of tools/; sourced, never run.
 # Each script sets its own `set -euo pipefail`; these functions rely on it.
 
+# The release build with line tables for its debugging information (-g1, the
+# same to GCC and Clang), for the trees of the test run that nobody steps
+# through: backtraces and sanitizer reports keep their files and lines, and
+# the compilers do less work than for full debugging information.
+# shellcheck disable=SC2034 # used by the scripts that source this
+line_tables_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
 # How to run a command as root: `env` when already root, `sudo` when sudo may
 # be used without asking again (its timestamp is valid). Fails otherwise.
 root_command() {
