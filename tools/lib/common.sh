@@ -186,17 +186,36 @@ timed() {
 }
 
 # Phases of a long run: `phase <name> <command...>` runs the command, prints
-# its wall time when it ends, and keeps it for `phase_table`. The command runs
-# as a plain statement, so that `set -e` stays in force inside it; a phase that
-# fails ends the script, and phase_table (from an EXIT trap) shows it unfinished.
+# its wall and CPU time when it ends, and keeps them for `phase_table`. The
+# command runs as a plain statement, so that `set -e` stays in force inside it;
+# a phase that fails ends the script, and phase_table (from an EXIT trap) shows
+# it unfinished. The CPU time is the script's and its children's, user and
+# system: on a machine the run keeps busy, it says where a shorter run has to
+# save, which the wall times of phases sharing the machine do not.
 phase_names=()
 phase_seconds=()
+phase_cpu=()
 phase_current=
 phase_started=0
+phase_cpu_started=0
 phase_prefix=${phase_prefix:-varlo}
+# CPU time a phase waited for that belongs to a phase of its own (a build in
+# the background that it reaped), kept out of the phase's own figure.
+phase_cpu_elsewhere=0
 
 minutes_seconds() {
     printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
+
+# The CPU seconds the script (its main shell, whichever subshell asks) and the
+# children it has waited for have used.
+cpu_seconds() {
+    local stat ticks
+    read -r -a stat <"/proc/$$/stat"
+    ticks=$(getconf CLK_TCK)
+    # Fields 14 to 17: user and system time, its own and its waited-for
+    # children's; the command name before them is the shell's, without spaces.
+    echo $(((stat[13] + stat[14] + stat[15] + stat[16]) / ticks))
 }
 
 phase() {
@@ -205,31 +224,38 @@ phase() {
     echo "$phase_prefix: == $name" >&2
     phase_current=$name
     phase_started=$start
+    phase_cpu_started=$(cpu_seconds)
+    phase_cpu_elsewhere=0
     "$@"
     phase_current=
-    phase_done "$name" $((SECONDS - start))
+    phase_done "$name" $((SECONDS - start)) \
+        $(($(cpu_seconds) - phase_cpu_started - phase_cpu_elsewhere))
 }
 
-# Records a phase timed elsewhere (one that ran in the background).
+# Records a phase timed elsewhere (one that ran in the background):
+# `phase_done <name> <wall seconds> <CPU seconds>`.
 phase_done() {
     phase_names+=("$1")
     phase_seconds+=("$2")
-    echo "$phase_prefix: $1 took $(minutes_seconds "$2")" >&2
+    phase_cpu+=("$3")
+    echo "$phase_prefix: $1 took $(minutes_seconds "$2") ($3 CPU-s)" >&2
 }
 
-# The wall time of every phase so far and of the whole run (bash's SECONDS,
-# from the script's start).
+# The wall and CPU time of every phase so far and of the whole run (bash's
+# SECONDS, from the script's start).
 phase_table() {
     local i
     if [ -n "$phase_current" ]; then
         phase_names+=("$phase_current (FAILED or interrupted)")
         phase_seconds+=($((SECONDS - phase_started)))
+        phase_cpu+=($(($(cpu_seconds) - phase_cpu_started)))
         phase_current=
     fi
     [ ${#phase_names[@]} -gt 0 ] || return 0
-    echo "$phase_prefix: wall time by phase (min:s)" >&2
+    echo "$phase_prefix: wall time (min:s) and CPU time (user and system, s) by phase" >&2
     for i in "${!phase_names[@]}"; do
-        printf '  %8s  %s\n' "$(minutes_seconds "${phase_seconds[$i]}")" "${phase_names[$i]}" >&2
+        printf '  %8s  %7s  %s\n' "$(minutes_seconds "${phase_seconds[$i]}")" "${phase_cpu[$i]}" \
+            "${phase_names[$i]}" >&2
     done
-    printf '  %8s  %s\n' "$(minutes_seconds "$SECONDS")" "the whole run" >&2
+    printf '  %8s  %7s  %s\n' "$(minutes_seconds "$SECONDS")" "$(cpu_seconds)" "the whole run" >&2
 }
